@@ -1,0 +1,81 @@
+// The console every screen talks through.
+//
+// Screens never touch stdin, stdout or the terminal: they call the primitives below, which go
+// to the current Console. The terminal (platform/terminal.h) and the in-memory console of the
+// tests (app/memory_console.h) are the two implementations, so a screen runs the same against
+// a person, a script or a test.
+//
+// Input is taken a line at a time into one buffer, as a console delivers it after Enter.
+// Reads take from the buffer and refill it with the next whole line; flush_input drops the rest
+// of the buffered line. At end of input every read throws EndOfInput, which unwinds to main.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Thrown by any read when standard input is exhausted; main catches it and ends cleanly.
+struct EndOfInput {};
+
+class Console {
+public:
+    virtual ~Console() = default;
+
+    // Output, UTF-8. Implementations may buffer, but must deliver everything before they
+    // clear, pause, wait or read.
+    virtual void write(std::string_view text) = 0;
+    virtual void clear() = 0;
+    virtual void pause() = 0;
+    virtual void wait(int ms) = 0;
+    virtual void start_colours() = 0;
+    // The next whole line of input, its '\n' included; false at end of input.
+    virtual bool read_line(std::string& line) = 0;
+
+    // The line buffer shared by every read.
+    std::string line;
+    std::size_t pos = 0;
+};
+
+// The console the primitives use; tests swap in their own.
+void set_console(Console* c);
+Console& console();
+Console* current_console();
+
+// Console primitives.
+void clear_screen();
+void pause_screen();
+void flush_input();
+int read_key();  // next character, the line end included
+void wait_ms(int ms);
+void set_console_colours();
+
+// Number reads ("%d", "%d%d", "%lf"): white space first, then the longest valid prefix.
+// Text that is not a number (or an int out of range) drops the rest of its line, prints a
+// short message and the same value is read again.
+int read_int();
+void read_int_pair(int& a, int& b);
+double read_double();
+
+// Sizes: a count read with read_int that must be >= 0; a negative one is refused with a short
+// message and read again.
+int read_size();
+
+// Memory: whether `doubles` values of 8 bytes fit in the budget (a quarter of physical memory
+// unless a test or fuzzer sets a smaller one). say_too_large prints the refusal.
+bool fits_in_memory(double doubles);
+void set_memory_budget(double bytes);
+void say_too_large();
+
+// Output.
+void print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void print_text(std::string_view text);
+// Exactly printf("%.<decimals>f") of value, then suffix.
+void print_fixed(double value, int decimals, std::string_view suffix);
+// Appends the printf("%.<decimals>f") text of value to out.
+void append_fixed(std::string& out, double value, int decimals);
+
+// Texts of the number reads, shared with the tests.
+extern const char* const kNotANumber;
+extern const char* const kOutOfRange;
+extern const char* const kNegativeSize;
+extern const char* const kTooLarge;

@@ -1,0 +1,47 @@
+#include "app/numkit.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/console.h"
+#include "app/menu.h"
+#include "platform/terminal.h"
+
+namespace {
+
+const char kUsage[] =
+    "numkit - a console toolbox of numerical methods\n"
+    "\n"
+    "Usage: numkit            start the menu (Chinese texts)\n"
+    "       numkit < answers  scripted: read the answers from a file, no waits or key presses\n"
+    "       numkit --help     this text\n"
+    "       numkit --version  the version\n"
+    "\n"
+    "Pick an item by its number and Enter, then type numbers at the prompts; any white space\n"
+    "separates them. 0 leaves a screen and, at the main menu, numkit. End of input (Ctrl-D)\n"
+    "or Ctrl-C ends numkit at once.\n";
+
+}  // namespace
+
+int numkit_main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("numkit %s\n", NUMKIT_VERSION);
+        return 0;
+    }
+    // Any other argument is ignored, as numkit takes no options.
+    TerminalConsole terminal;
+    install_terminal_signal_handlers();
+    set_console(&terminal);
+    try {
+        main_menu_session();
+    } catch (const EndOfInput&) {
+        // Input ran out: end at once, without the farewell.
+    }
+    terminal.restore();
+    set_console(nullptr);
+    return 0;
+}

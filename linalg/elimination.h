@@ -1,0 +1,26 @@
+// Gaussian elimination kernels shared by the determinant, the solver and the Hurwitz minors.
+//
+// Every element a[j][k] receives its updates a[j][k] - f*a[i][k] in increasing pivot order i,
+// with f = a[j][i] / a[i][i] formed once per row before the row changes, each product and
+// difference rounded on its own. Any faster version must keep exactly that, so the printed
+// digits never depend on how the work is scheduled.
+#pragma once
+
+#include "linalg/matrix.h"
+
+// Forward elimination of the n pivot rows of a, over columns 0 ... w-1 (w >= n).
+// At a pivot that is exactly 0.0 the first later row j with a[j][i] != 0.0 moves up and the
+// old pivot row, negated, takes its place (exchanging rows flips the sign and negating one row
+// flips it back, so the determinant is unchanged). Returns false, leaving the rest undone,
+// when column i holds no non-zero entry at or below the pivot.
+bool eliminate_forward(Matrix& a, int n, int w);
+
+// 1.0 * a[0][0] * a[1][1] * ... * a[n-1][n-1], in that order.
+double diagonal_product(const Matrix& a, int n);
+
+// Backward elimination after eliminate_forward: for i = n-1 ... 1 and rows j = i-1 ... 0,
+// f = a[j][i] / a[i][i], then a[j][k] -= f * a[i][k] over every column k of the w.
+void eliminate_backward(Matrix& a, int n, int w);
+
+// Divides every row j by its own diagonal element a[j][j], taken before the row changes.
+void normalise_rows(Matrix& a, int n, int w);

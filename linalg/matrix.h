@@ -1,0 +1,53 @@
+// Matrix: rows x cols doubles, element m[i][j] with indices from 0.
+//
+// One contiguous block, each row starting on a 64-byte boundary (the stride is the column
+// count rounded up to 8), so kernels can stream rows with vector loads. Elements start at 0.0:
+// a value no read has set is 0.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+
+struct Matrix {
+    int rows = 0;
+    int cols = 0;
+    std::size_t stride = 0;
+
+    Matrix() = default;
+    Matrix(int r, int c)
+        : rows(r), cols(c), stride((static_cast<std::size_t>(c) + 7) & ~std::size_t{7}) {
+        std::size_t n = static_cast<std::size_t>(r) * stride;
+        if (n) {
+            data_.reset(static_cast<double*>(::operator new[](n * sizeof(double), kAlign)));
+            std::memset(data_.get(), 0, n * sizeof(double));
+        }
+    }
+    Matrix(Matrix&&) noexcept = default;
+    Matrix& operator=(Matrix&&) noexcept = default;
+
+    double* operator[](int i) { return data_.get() + static_cast<std::size_t>(i) * stride; }
+    const double* operator[](int i) const {
+        return data_.get() + static_cast<std::size_t>(i) * stride;
+    }
+
+    // An element-by-element copy.
+    Matrix copy() const {
+        Matrix m(rows, cols);
+        if (data_) std::memcpy(m.data_.get(), data_.get(), rows * stride * sizeof(double));
+        return m;
+    }
+
+private:
+    static constexpr std::align_val_t kAlign{64};
+    struct Free {
+        void operator()(double* p) const { ::operator delete[](p, kAlign); }
+    };
+    std::unique_ptr<double[], Free> data_;
+};
+
+// Doubles a rows x cols Matrix occupies, for the memory check before it is made.
+inline double matrix_doubles(double rows, double cols) {
+    return rows * (cols + 8);
+}

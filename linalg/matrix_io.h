@@ -1,0 +1,12 @@
+// Entry and echo of matrices, as every screen does them.
+#pragma once
+
+#include <string_view>
+
+#include "linalg/matrix.h"
+
+// Reads rows x cols numbers with read_double in row order; nothing printed between them.
+void read_matrix(Matrix& m, int rows, int cols);
+
+// Each row: every element as printf("%.<decimals>f") followed by sep, then "\n".
+void print_matrix(const Matrix& m, int rows, int cols, int decimals, std::string_view sep);

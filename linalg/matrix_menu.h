@@ -1,0 +1,4 @@
+#pragma once
+
+// Main menu item 7: product, power, inverse and inverse times B.
+void matrix_menu();

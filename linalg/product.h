@@ -1,0 +1,8 @@
+#pragma once
+
+#include "linalg/matrix.h"
+
+// R = A * B for A of ra x ca and B of ca x cb; R must be ra x cb. Each R[i][j] starts at 0.0
+// and takes A[i][k] * B[k][j] + R[i][j] for k = 0 ... ca-1 in increasing k, each step
+// rounded to double; faster versions keep that order per element.
+void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Matrix& r);

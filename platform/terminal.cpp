@@ -1,0 +1,232 @@
+#include "platform/terminal.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <strings.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// State the signal handler needs: plain values only, set before the handlers are installed.
+bool in_tty = false;
+bool out_tty = false;
+bool have_saved_termios = false;
+termios saved_termios;
+volatile sig_atomic_t at_line_start = 1;
+volatile sig_atomic_t colours_set = 0;
+
+constexpr const char kPauseText[] = "请按任意键继续. . .";
+constexpr const char kClear[] = "\x1b[H\x1b[2J\x1b[3J";
+constexpr const char kColours[] = "\x1b[0;97;45m";
+constexpr const char kReset[] = "\x1b[0m";
+
+void write_all(const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(STDOUT_FILENO, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;  // a closed or broken output takes nothing more
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// Only async-signal-safe calls: the signal handler uses this too.
+void restore_terminal_raw() {
+    if (have_saved_termios) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+    if (out_tty) {
+        if (colours_set) write_all(kReset, sizeof kReset - 1);
+        if (!at_line_start) write_all("\n", 1);
+        at_line_start = 1;
+    }
+}
+
+void on_signal(int sig) {
+    restore_terminal_raw();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+bool is_gb_charset(const char* cs) {
+    return strcasecmp(cs, "GB18030") == 0 || strcasecmp(cs, "GBK") == 0 ||
+           strcasecmp(cs, "GB2312") == 0 || strcasecmp(cs, "EUC-CN") == 0;
+}
+
+// Length of the UTF-8 sequence that starts with byte b (1 for stray bytes).
+std::size_t utf8_length(unsigned char b) {
+    if (b >= 0xF0) return 4;
+    if (b >= 0xE0) return 3;
+    if (b >= 0xC0) return 2;
+    return 1;
+}
+
+void sleep_ms(int ms) {
+    timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+bool stream_is_terminal(int fd) { return fd == STDIN_FILENO ? in_tty : out_tty; }
+
+TerminalConsole::TerminalConsole() {
+    in_tty = isatty(STDIN_FILENO);
+    out_tty = isatty(STDOUT_FILENO);
+    if (in_tty && tcgetattr(STDIN_FILENO, &saved_termios) == 0) have_saved_termios = true;
+    std::setlocale(LC_ALL, "");
+    const char* cs = nl_langinfo(CODESET);
+    if (cs && is_gb_charset(cs)) {
+        iconv_t cd = iconv_open(cs, "UTF-8");
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_ = cd;
+    }
+    // Numbers are read and printed by numkit itself; keep the C library's own in "C".
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TerminalConsole::~TerminalConsole() {
+    restore();
+    if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
+}
+
+void TerminalConsole::write(std::string_view text) {
+    if (text.empty()) return;
+    if (!iconv_) {
+        out_.append(text);
+    } else {
+        iconv_t cd = static_cast<iconv_t>(iconv_);
+        char* in = const_cast<char*>(text.data());
+        std::size_t in_left = text.size();
+        char buf[4096];
+        while (in_left > 0) {
+            char* out = buf;
+            std::size_t out_left = sizeof buf;
+            std::size_t r = iconv(cd, &in, &in_left, &out, &out_left);
+            out_.append(buf, static_cast<std::size_t>(out - buf));
+            if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+                // A character the charset lacks (or broken UTF-8) shows as '?'.
+                std::size_t skip = utf8_length(static_cast<unsigned char>(*in));
+                if (skip > in_left) skip = in_left;
+                in += skip;
+                in_left -= skip;
+                out_.push_back('?');
+            }
+        }
+    }
+    if (out_.size() >= 1 << 16) flush();
+}
+
+void TerminalConsole::flush() {
+    if (out_.empty()) return;
+    at_line_start = out_.back() == '\n';
+    write_all(out_.data(), out_.size());
+    out_.clear();
+}
+
+void TerminalConsole::clear() {
+    if (out_tty) write(kClear);
+    flush();
+}
+
+void TerminalConsole::start_colours() {
+    if (out_tty) {
+        colours_set = 1;
+        write(kColours);
+        clear();
+    }
+}
+
+void TerminalConsole::wait(int ms) {
+    flush();
+    if (out_tty && ms > 0) sleep_ms(ms);
+}
+
+void TerminalConsole::pause() {
+    write(kPauseText);
+    if (!in_tty || !have_saved_termios) {
+        write("\n");
+        flush();
+        return;
+    }
+    flush();
+    // One key, no echo, no Enter; Ctrl-C keeps its meaning.
+    termios raw = saved_termios;
+    raw.c_lflag &= ~(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    unsigned char key[32];
+    ssize_t n;
+    do {
+        n = ::read(STDIN_FILENO, key, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n == 1 && (key[0] == 0x1b || key[0] >= 0xC0)) {
+        // An escape sequence or a multi-byte character is one key: take the rest of it.
+        pollfd pfd{STDIN_FILENO, POLLIN, 0};
+        while (poll(&pfd, 1, 30) == 1 && ::read(STDIN_FILENO, key, sizeof key) > 0) {
+        }
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+    write("\n");
+    flush();
+    if (n == 0) throw EndOfInput{};  // the terminal hung up
+}
+
+bool TerminalConsole::read_line(std::string& line) {
+    flush();
+    line.clear();
+    for (;;) {
+        if (in_pos_ < in_.size()) {
+            const char* start = in_.data() + in_pos_;
+            std::size_t avail = in_.size() - in_pos_;
+            const void* nl = std::memchr(start, '\n', avail);
+            if (nl) {
+                std::size_t len = static_cast<const char*>(nl) - start + 1;
+                line.append(start, len);
+                in_pos_ += len;
+                return true;
+            }
+            line.append(start, avail);
+            in_pos_ = in_.size();
+        }
+        if (in_eof_) {
+            if (line.empty()) return false;
+            line.push_back('\n');  // a last line without Enter reads as if it had one
+            return true;
+        }
+        in_.resize(1 << 16);
+        in_pos_ = 0;
+        ssize_t n;
+        do {
+            n = ::read(STDIN_FILENO, in_.data(), in_.size());
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            in_eof_ = true;
+            n = 0;
+        }
+        in_.resize(static_cast<std::size_t>(n));
+    }
+}
+
+void TerminalConsole::restore() {
+    flush();
+    restore_terminal_raw();
+    colours_set = 0;
+}
+
+void install_terminal_signal_handlers() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &sa, nullptr);
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Main menu item 5: stability by the Hurwitz criterion.
+void hurwitz_screen();

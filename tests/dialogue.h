@@ -1,0 +1,26 @@
+// Driving numkit in-process: typed input in, transcript out, with <clear>, <pause>,
+// <wait N> and <colour> markers where the console would clear, pause, wait or colour.
+#pragma once
+
+#include <string>
+
+#include "app/memory_console.h"
+#include "app/menu.h"
+
+// One screen (or sub-menu) run with the given input until it returns or the input ends.
+template <class Fn>
+std::string dialogue(const std::string& input, Fn screen) {
+    return run_with_input(input, screen);
+}
+
+// The whole program: introduction, menu passes, farewell.
+inline std::string session(const std::string& input) {
+    return run_with_input(input, main_menu_session);
+}
+
+// What the introduction prints.
+std::string intro_text();
+// One menu pass: flush, clear, the menu with its waits, the signature and the prompt.
+std::string menu_pass();
+// The farewell.
+std::string farewell_text();
