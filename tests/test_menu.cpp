@@ -59,10 +59,13 @@ TEST(MainMenu, EndOfInputEndsWithoutTheFarewell) {
     EXPECT_EQ(session("4\n"), intro_text() + menu_pass() + kRouth + menu_pass());
 }
 
-TEST(MainMenu, UnbuiltItemsComeBackToTheMenu) {
-    for (const char* key : {"2", "3", "5", "6", "7", "8"}) {
-        std::string out = session(std::string(key) + "\n0\n");
-        EXPECT_NE(out.find(farewell_text()), std::string::npos) << key;
+TEST(MainMenu, EveryItemComesBackToTheMenu) {
+    // What is typed to choose each item and leave it at once.
+    for (const char* typed : {"1\n0\n", "2\n", "3\n0\n", "5\n", "6\n", "7\n0\n", "8\n"}) {
+        std::string out = session(std::string(typed) + "0\n");
+        std::size_t second_menu = out.find(menu_pass(), out.find(menu_pass()) + 1);
+        EXPECT_NE(second_menu, std::string::npos) << typed;
+        EXPECT_EQ(out.substr(out.size() - farewell_text().size()), farewell_text()) << typed;
     }
 }
 
