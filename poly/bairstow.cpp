@@ -1,0 +1,164 @@
+// Bairstow's method: a quadratic factor x^2 + u x + v of a real polynomial a (degree n),
+// found in real arithmetic, so complex pairs come out as well as real ones.
+//
+// Dividing by x^2 + u x + v gives b[k] = a[k] - u b[k-1] - v b[k-2] (k = 0 ... n); the
+// quotient is b[0 ... n-2] and the remainder b[n-1] (x + u) + b[n]. With
+// c[k] = b[k] - u c[k-1] - v c[k-2], Newton's step on (b[n-1], b[n]) = 0 solves
+//     c[n-2] du + c[n-3] dv = b[n-1]
+//     c[n-1] du + c[n-2] dv = b[n].
+// A factor is accepted when both its roots z satisfy |a(z)| <= 1e-9 * sum |a[k]| |z|^(n-k),
+// a residual at the level of the rounding in evaluating a. Convergence depends on the
+// start, so several are tried: the classic one from the last three coefficients, then
+// factors whose roots lie on circles around the geometric mean of the roots' moduli.
+//
+// The quotient is formed from the top (stable when the factor holds the smaller roots), from
+// the bottom (stable for the larger ones) or from both, joined where they agree best; the
+// one that multiplies back closest to a is kept.
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "poly/polynomial_roots.h"
+
+namespace {
+
+constexpr int kStepsPerStart = 200;
+constexpr double kAcceptedResidual = 1e-9;
+
+struct Factor {
+    double u;
+    double v;
+};
+
+// |a(z)| relative to the size of its terms, for both roots z of x^2 + u x + v.
+double root_residual(const double* a, int n, Factor f) {
+    std::complex<double> disc = std::sqrt(std::complex<double>(f.u * f.u - 4 * f.v, 0));
+    double worst = 0;
+    for (std::complex<double> z : {(-f.u - disc) / 2.0, (-f.u + disc) / 2.0}) {
+        std::complex<double> value = 0;
+        double scale = 0, modulus = std::abs(z);
+        for (int k = 0; k <= n; ++k) {
+            value = value * z + a[k];
+            scale = scale * modulus + std::fabs(a[k]);
+        }
+        double r = scale > 0 ? std::abs(value) / scale : std::abs(value);
+        if (!(r <= worst)) worst = r;  // NaN counts as the worst
+    }
+    return std::isnan(worst) ? INFINITY : worst;
+}
+
+// Bairstow's iteration from f; f becomes the best factor seen, whose residual is returned.
+double iterate(const double* a, int n, Factor& f, std::vector<double>& b,
+               std::vector<double>& c) {
+    double u = f.u, v = f.v;
+    double best = INFINITY;
+    for (int step = 0; step <= kStepsPerStart; ++step) {
+        double residual = root_residual(a, n, {u, v});
+        if (residual < best) {
+            best = residual;
+            f = {u, v};
+        }
+        if (residual == 0 || step == kStepsPerStart) break;
+        double b1 = 0, b2 = 0, c1 = 0, c2 = 0;
+        for (int k = 0; k <= n; ++k) {
+            b[k] = a[k] - u * b1 - v * b2;
+            b2 = b1;
+            b1 = b[k];
+            if (k < n) {
+                c[k] = b[k] - u * c1 - v * c2;
+                c2 = c1;
+                c1 = c[k];
+            }
+        }
+        double det = c[n - 2] * c[n - 2] - c[n - 3] * c[n - 1];
+        if (det == 0 || !std::isfinite(det)) break;
+        double du = (b[n - 1] * c[n - 2] - b[n] * c[n - 3]) / det;
+        double dv = (b[n] * c[n - 2] - b[n - 1] * c[n - 1]) / det;
+        u += du;
+        v += dv;
+        if (!std::isfinite(u) || !std::isfinite(v)) break;
+        // Settled to the last bits: no later step can do better.
+        if (std::fabs(du) <= 1e-16 * std::fabs(u) && std::fabs(dv) <= 1e-16 * std::fabs(v))
+            break;
+    }
+    return best;
+}
+
+std::vector<Factor> starts(const double* a, int n) {
+    std::vector<Factor> list;
+    if (a[n - 2] != 0) list.push_back({a[n - 1] / a[n - 2], a[n] / a[n - 2]});
+    double radius = 1;
+    if (a[n] != 0) {
+        double g = std::pow(std::fabs(a[n] / a[0]), 1.0 / n);
+        if (std::isfinite(g) && g > 0) radius = g;
+    }
+    const double scales[] = {1, 0.5, 2, 0.2, 5, 0.05, 20};
+    const double angles[] = {1.0 / 3, 2.0 / 3, 1.0 / 2, 1.0 / 6, 5.0 / 6, 1.0 / 4, 3.0 / 4};
+    for (double scale : scales)
+        for (double angle : angles) {
+            double r = radius * scale;
+            list.push_back({-2 * r * std::cos(angle * std::numbers::pi), r * r});
+        }
+    return list;
+}
+
+// How far (x^2 + u x + v) q is from a, relative to the size of a.
+double misfit(const double* a, int n, Factor f, const std::vector<double>& q) {
+    double off = 0, size = 0;
+    for (int k = 0; k <= n; ++k) {
+        double t = k <= n - 2 ? q[k] : 0;
+        if (k >= 1 && k - 1 <= n - 2) t += f.u * q[k - 1];
+        if (k >= 2) t += f.v * q[k - 2];
+        off += std::fabs(a[k] - t);
+        size += std::fabs(a[k]);
+    }
+    double r = size > 0 ? off / size : off;
+    return std::isnan(r) ? INFINITY : r;
+}
+
+std::vector<double> quotient(const double* a, int n, Factor f) {
+    const int m = n - 1;  // quotient coefficients
+    std::vector<double> top(m), bottom(m);
+    for (int k = 0; k < m; ++k)
+        top[k] = a[k] - (k >= 1 ? f.u * top[k - 1] : 0) - (k >= 2 ? f.v * top[k - 2] : 0);
+    if (f.v == 0) return top;
+    // From the constant term up: a[k] = q[k] + u q[k-1] + v q[k-2].
+    for (int k = n; k >= 2; --k) {
+        double qk = k < m ? bottom[k] : 0;
+        double qk1 = k - 1 < m ? bottom[k - 1] : 0;
+        bottom[k - 2] = (a[k] - qk - f.u * qk1) / f.v;
+    }
+    int join = 0;
+    double closest = INFINITY;
+    for (int k = 0; k < m; ++k) {
+        double gap = std::fabs(top[k] - bottom[k]) / (std::fabs(top[k]) + std::fabs(bottom[k]));
+        if (gap < closest) {
+            closest = gap;
+            join = k;
+        }
+    }
+    std::vector<double> both(top.begin(), top.begin() + join);
+    both.insert(both.end(), bottom.begin() + join, bottom.end());
+
+    std::vector<double>* best = &top;
+    double fit = misfit(a, n, f, top);
+    for (std::vector<double>* q : {&bottom, &both}) {
+        double e = misfit(a, n, f, *q);
+        if (e < fit) {
+            fit = e;
+            best = q;
+        }
+    }
+    return *best;
+}
+
+}  // namespace
+
+std::optional<QuadraticFactor> bairstow_factor(const double* a, int n) {
+    std::vector<double> b(n + 1), c(n);
+    for (Factor f : starts(a, n)) {
+        if (iterate(a, n, f, b, c) > kAcceptedResidual) continue;
+        return QuadraticFactor{f.u, f.v, quotient(a, n, f)};
+    }
+    return std::nullopt;
+}

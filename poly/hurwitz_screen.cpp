@@ -1,0 +1,70 @@
+// Main menu item 5: the Hurwitz stability test, one polynomial after another until the
+// degree 0 is entered.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "linalg/matrix_io.h"
+#include "poly/hurwitz.h"
+
+namespace {
+
+// The Hurwitz matrix, the elimination of it beside an identity, and one block copy.
+double doubles_for_degree(double n) {
+    return matrix_doubles(n, n) + matrix_doubles(n, 2 * n) + matrix_doubles(n, n) + 2 * n + 1;
+}
+
+int read_degree() {
+    for (;;) {
+        int n = read_size();
+        if (n < INT_MAX / 2 && fits_in_memory(doubles_for_degree(n))) return n;
+        say_too_large();
+    }
+}
+
+// The criterion needs a positive leading coefficient; the whole polynomial is typed again.
+void read_coefficients(std::vector<double>& a, int n) {
+    for (;;) {
+        for (int i = 0; i <= n; ++i) a[i] = read_double();
+        if (a[0] > 0) return;
+        flush_input();
+        print("亲，最高次项系数一定要是正的，请重新输入%d个系数：\n", n + 1);
+    }
+}
+
+}  // namespace
+
+void hurwitz_screen() {
+    for (;;) {
+        clear_screen();
+        print_text("请输入方程的最高次数，如果输入0 则退出！注意最高次项系数一定要是正的：");
+        int n = read_degree();
+        if (n == 0) return;
+
+        std::vector<double> a(n + 1);
+        print("请输入%d个该一般式方程的系数，注意由高次按顺序输入，没有就输入0\n", n + 1);
+        read_coefficients(a, n);
+
+        Matrix h = hurwitz_matrix(a.data(), n);
+        print_text("霍尔维兹矩阵是：\n");
+        print_matrix(h, n, n, 2, "  ");
+        pause_screen();
+
+        std::vector<double> d(n);
+        hurwitz_minors(h, n, d.data());
+        // D1 is a1 itself; a value that is not a number is not positive either.
+        bool unstable = false;
+        std::string line;
+        for (int k = 1; k <= n; ++k) {
+            if (!(d[k - 1] > 0)) unstable = true;
+            line.append("D").append(std::to_string(k)).append("=");
+            append_fixed(line, d[k - 1], 2);
+            line += "  ";
+        }
+        print_text(line);
+        print_text(unstable ? "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n"
+                            : "\n该系统是稳定的\n");
+        pause_screen();
+    }
+}

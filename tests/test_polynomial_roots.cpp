@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "poly/polynomial.h"
+#include "poly/polynomial_roots.h"
+#include "tests/dialogue.h"
+
+namespace {
+
+const std::string kPrompt =
+    "<clear>注意，本系统暂时只能计算出最多一对复数根，可以分析所有实数根，复数根过多时，"
+    "程序将死循环！\n\t请输入方程的最高次数:";
+
+// The screen's transcript for a degree and its coefficients, with the line end that both
+// closing key reads take.
+std::string roots_dialogue(int degree, const std::string& coeffs) {
+    return dialogue(std::to_string(degree) + "\n" + coeffs + "\n\n", polynomial_roots_screen);
+}
+
+std::string count_prompt(int count) {
+    return "请依次输入" + std::to_string(count) + "个方程的系数";
+}
+
+using Roots = std::vector<std::complex<double>>;
+
+// Every root the transcript prints, in whatever order.
+Roots printed_roots(const std::string& text) {
+    Roots roots;
+    const std::string num = "(-?[0-9.]+|-?nan|-?inf)";
+    std::regex real("实数解是:" + num + "\n");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), real);
+         it != std::sregex_iterator(); ++it)
+        roots.emplace_back(std::stod((*it)[1]), 0);
+    std::regex pair("X1=" + num + "-" + num + "i  X2=" + num + "\\+" + num + "i");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair);
+         it != std::sregex_iterator(); ++it) {
+        double re = std::stod((*it)[1]), im = std::stod((*it)[2]);
+        roots.emplace_back(re, -im);
+        roots.emplace_back(re, im);
+    }
+    std::regex two("X1=" + num + "  X2=" + num + "\n");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), two);
+         it != std::sregex_iterator(); ++it) {
+        roots.emplace_back(std::stod((*it)[1]), 0);
+        roots.emplace_back(std::stod((*it)[2]), 0);
+    }
+    std::regex twice("X1=X2=" + num + "\n");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), twice);
+         it != std::sregex_iterator(); ++it) {
+        roots.emplace_back(std::stod((*it)[1]), 0);
+        roots.emplace_back(std::stod((*it)[1]), 0);
+    }
+    return roots;
+}
+
+// Coefficients of the product of (x - r) over the roots, highest power first.
+std::vector<double> from_roots(const Roots& roots) {
+    std::vector<std::complex<double>> p{1};
+    for (auto r : roots) {
+        p.push_back(0);
+        for (std::size_t k = p.size() - 1; k >= 1; --k) p[k] -= r * p[k - 1];
+    }
+    std::vector<double> c;
+    for (auto z : p) c.push_back(std::round(z.real() * 1e12) / 1e12);
+    return c;
+}
+
+std::string join(const std::vector<double>& c) {
+    std::string s;
+    char buf[64];
+    for (double v : c) {
+        std::snprintf(buf, sizeof buf, "%.17g ", v);
+        s += buf;
+    }
+    return s;
+}
+
+// Each expected root matched by one printed root to the printed four decimals.
+void expect_same_roots(Roots expected, Roots got) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (auto g : got) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < expected.size(); ++i)
+            if (std::abs(expected[i] - g) < std::abs(expected[best] - g)) best = i;
+        EXPECT_NEAR(g.real(), expected[best].real(), 0.5e-4 + 1e-9) << g;
+        EXPECT_NEAR(g.imag(), expected[best].imag(), 0.5e-4 + 1e-9) << g;
+        expected.erase(expected.begin() + best);
+    }
+}
+
+}  // namespace
+
+TEST(PolynomialValue, PowersEachTermAndAddsHighestFirst) {
+    poly_degree = 3;
+    poly_coeffs = {2, -3, 0, 5};  // 2x^3 - 3x^2 + 5
+    EXPECT_EQ(poly_value(2), 9);
+    EXPECT_EQ(poly_value(0), 5);
+    EXPECT_EQ(poly_derivative(2), 12);  // 6x^2 - 6x
+    EXPECT_EQ(poly_derivative(0), 0);
+}
+
+TEST(DeflateLinear, GivesTheSyntheticQuotientAndLeavesTheRemainder) {
+    std::vector<double> p{1, -6, 11, -7};  // (x - 1)(x^2 - 5x + 6) - 1
+    std::vector<double> d{1, -1, 0, 0};
+    EXPECT_EQ(deflate_linear(p.data(), d.data(), 3), (std::vector<double>{1, -5, 6}));
+    EXPECT_EQ(p, (std::vector<double>{0, 0, 0, -1}));
+}
+
+TEST(Bairstow, TakesOutTheOnlyRealQuadraticFactor) {
+    const double a[] = {1, -1, -1, -15};  // (x^2 + 2x + 5)(x - 3)
+    auto f = bairstow_factor(a, 3);
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(f->p, 2, 1e-12);
+    EXPECT_NEAR(f->q, 5, 1e-12);
+    ASSERT_EQ(f->quotient.size(), 2u);
+    EXPECT_NEAR(f->quotient[0], 1, 1e-12);
+    EXPECT_NEAR(f->quotient[1], -3, 1e-12);
+}
+
+TEST(PolynomialRootsScreen, PrintsTheRootsExactly) {
+    struct Case {
+        int degree;
+        const char* coeffs;
+        const char* out;
+    } cases[] = {
+        {3, "1 -6 11 -6", "实数解是:1.0000\nX1=2.0000  X2=3.0000\n"},
+        {4, "1 -10 35 -50 24", "实数解是:1.0000\n实数解是:2.0000\nX1=3.0000  X2=4.0000\n"},
+        {3, "1 0 0 -1", "实数解是:1.0000\n\n X1=-0.5000-0.8660i  X2=-0.5000+0.8660i"},
+        // Zero derivative at the start point 0: the iteration starts at 1.
+        {3, "1 -1 0 -4", "实数解是:2.0000\n\n X1=-0.5000-1.3229i  X2=-0.5000+1.3229i"},
+        {3, "1 -1 0 4", "实数解是:-1.3146\n\n X1=1.1573-1.3052i  X2=1.1573+1.3052i"},
+        {1, "2 -4", "实数解是:2.0000\n"},
+        {2, "-1 3 -2", "X1=1.0000  X2=2.0000\n"},
+        {2, "1 -2 1", "X1=X2=1.0000\n"},
+        {2, "1 2 5", "\n X1=-1.0000-2.0000i  X2=-1.0000+2.0000i"},
+        {0, "7", ""},
+        // Zero leading coefficients lower the degree.
+        {3, "0 1 -3 2", "X1=1.0000  X2=2.0000\n"},
+        {2, "0 0 5", ""},
+        {2, "0 0 0", "亲，系数全是0，任何数都是解！\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(roots_dialogue(c.degree, c.coeffs),
+                  kPrompt + count_prompt(c.degree + 1) + c.out)
+            << c.coeffs;
+    }
+}
+
+TEST(PolynomialRootsScreen, NegativeDegreeIsAskedAgain) {
+    EXPECT_EQ(dialogue("-3\n1\n2 -4\n\n", polynomial_roots_screen),
+              kPrompt + kNegativeSize + count_prompt(2) + "实数解是:2.0000\n");
+}
+
+TEST(PolynomialRootsScreen, DegreeTooLargeForMemoryIsAskedAgain) {
+    set_memory_budget(1e6);
+    std::string out = dialogue("200000\n1\n2 -4\n\n", polynomial_roots_screen);
+    set_memory_budget(-1);
+    EXPECT_EQ(out, kPrompt + kTooLarge + count_prompt(2) + "实数解是:2.0000\n");
+}
+
+TEST(PolynomialRootsScreen, WaitsForEnterAndReturnsToTheMenu) {
+    EXPECT_EQ(session("2\n1\n2 -4\n\n0\n"),
+              intro_text() + menu_pass() + kPrompt + count_prompt(2) + "实数解是:2.0000\n" +
+                  menu_pass() + farewell_text());
+}
+
+// An iterate with a derivative of exactly 0: from 0.5 the first step of x^3 - 3x + 2.5
+// lands on 1, where p' = 0 and p = 0.5. The complex pair is taken out first and the real
+// root follows on a line of its own.
+TEST(PolynomialRootsScreen, ZeroDerivativeAtAnIterateFallsBackToAQuadraticFactor) {
+    std::string out = roots_dialogue(3, "1 0 -3 2.5");
+    EXPECT_EQ(out, kPrompt + count_prompt(4) +
+                       "\n X1=1.0268-0.4038i  X2=1.0268+0.4038i\n实数解是:-2.0536\n");
+}
+
+TEST(PolynomialRootsScreen, RootsThatCannotBeFoundEndWithOneMessage) {
+    EXPECT_EQ(roots_dialogue(3, "1 nan 0 1"),
+              kPrompt + count_prompt(4) + "亲，剩下的3个根求不出来了，抱歉！\n");
+}
+
+// Polynomials whose complex roots Newton's iteration never reaches: all roots come out,
+// matching roots known by construction.
+TEST(PolynomialRootsScreen, FindsEveryComplexPair) {
+    const double h = std::sqrt(0.5);
+    using C = std::complex<double>;
+    std::vector<Roots> cases = {
+        {{h, h}, {h, -h}, {-h, h}, {-h, -h}},             // x^4 + 1
+        {{0, 1}, {0, -1}, {0, 2}, {0, -2}},               // x^4 + 5x^2 + 4
+        {{0, 1}, {0, -1}, {-1, 2}, {-1, -2}, {3, 0}},     // (x^2+1)(x^2+2x+5)(x-3)
+        {C(-1, 1), C(-1, -1), C(1, 2), C(1, -2), C(-2, 0.5), C(-2, -0.5), C(0.5, 3),
+         C(0.5, -3), C(3, 1), C(3, -1)},                  // five pairs
+        {C(0.25, 0.75), C(0.25, -0.75), 1.5, -2.5, C(-0.5, 1.25), C(-0.5, -1.25), 4},
+    };
+    for (const Roots& roots : cases) {
+        std::vector<double> c = from_roots(roots);
+        auto start = std::chrono::steady_clock::now();
+        std::string out = roots_dialogue(static_cast<int>(roots.size()), join(c));
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        SCOPED_TRACE(join(c) + " took " + std::to_string(seconds) + " s");
+        EXPECT_EQ(out.find("求不出来"), std::string::npos);
+        expect_same_roots(roots, printed_roots(out));
+    }
+}
