@@ -23,9 +23,8 @@ constexpr int kZeroY = 350;
 constexpr int kAxisX = 200;
 constexpr int kFixedSamples = 50;  // sample 49 stands at x = 1180, the last inside 1200
 
-double stem_spacing = 20.0;
+StemPlotLayout layout = {kWidth, 20, 1, 1150};
 PlotWatcher plot_watcher = nullptr;
-int zero_line_end = 1150;
 
 // Truncation toward zero, held to a range the line drawing cuts off cheaply.
 int truncate_to_pixel(double y) {
@@ -36,7 +35,7 @@ int truncate_to_pixel(double y) {
 }
 
 void draw_pass(const double* values, int count) {
-    draw_line(50, kZeroY, zero_line_end, kZeroY);
+    draw_line(50, kZeroY, layout.zero_line_end, kZeroY);
     draw_line(kAxisX, 20, kAxisX, 580);
     for (int i = 0; i < count; ++i) draw_stem(i, values[i]);
     present_graphics();
@@ -47,14 +46,15 @@ void draw_pass(const double* values, int count) {
 void set_plot_watcher(PlotWatcher watcher) { plot_watcher = watcher; }
 
 StemPlotLayout stem_plot_layout(int count, int screen_width) {
-    if (count <= kFixedSamples) return {kWidth, 20.0, 1150};
-    double wanted = 20.0 * count + 240;
+    if (count <= kFixedSamples) return {kWidth, 20, 1, 1150};
+    long long wanted = 20LL * count + 240;
     int widest = std::max(screen_width, kWidth);
     if (wanted <= widest) {
         int width = static_cast<int>(wanted);
-        return {width, 20.0, width - 50};
+        return {width, 20, 1, width - 50};
     }
-    return {widest, (widest - 260.0) / (count - 1), widest - 50};
+    // The last stem where it would stand at 20 pixels a stem: 60 pixels from the edge.
+    return {widest, widest - 260, count - 1, widest - 50};
 }
 
 void draw_stem_head(int x, int y) {
@@ -62,7 +62,7 @@ void draw_stem_head(int x, int y) {
 }
 
 void draw_stem(int index, double value) {
-    int x = kAxisX + static_cast<int>(index * stem_spacing);
+    int x = kAxisX + static_cast<int>(index * layout.span / layout.gaps);
     double tip = kZeroY - static_cast<double>(plot_scale) * value;
     if (std::isnan(tip)) return;  // a sample that is not a number has no height to show
     int y = truncate_to_pixel(tip);
@@ -77,9 +77,7 @@ void show_stem_plot(const double* values, int count) {
         if (values[i] > peak) peak = values[i];
     plot_scale = peak > 17 ? static_cast<float>(20 / (peak * 20 / 340)) : 20.0f;
 
-    StemPlotLayout layout = stem_plot_layout(count, graphics_screen_width());
-    stem_spacing = layout.spacing;
-    zero_line_end = layout.zero_line_end;
+    layout = stem_plot_layout(count, graphics_screen_width());
     GraphicsWindow window(layout.width, kHeight);
     // Every character but '0' draws the whole picture again over itself, which repairs a
     // picture that shows wrongly.

@@ -19,7 +19,7 @@ void draw_stem_head(int x, int y);
 // stems move closer together.
 struct StemPlotLayout {
     int width;
-    double spacing;
+    long long span, gaps;  // sample i at x = 200 + i * span / gaps
     int zero_line_end;
 };
 StemPlotLayout stem_plot_layout(int count, int screen_width);
