@@ -86,7 +86,7 @@ TEST(StemPlot, HugeAndUndefinedSamplesAreCutOffWithoutHarm) {
     EXPECT_EQ(plot_scale, 20.0f);
     for (int y = 350; y < 600; ++y) EXPECT_TRUE(p.lit(220, y)) << y;
     for (int y = 0; y < 600; ++y)  // nan: no stem at all, only the zero line crosses
-        if (y != 350) EXPECT_FALSE(p.lit(240, y)) << y;
+        EXPECT_EQ(p.lit(240, y), y == 350) << y;
     for (int y = 350; y < 600; ++y) EXPECT_TRUE(p.lit(260, y)) << y;
     EXPECT_EQ(tip_of_stem(p, 280), 330);
 }
