@@ -20,6 +20,7 @@ bool have_saved_termios = false;
 termios saved_termios;
 volatile sig_atomic_t at_line_start = 1;
 volatile sig_atomic_t colours_set = 0;
+LineSource current_line_source = nullptr;
 
 constexpr const char kPauseText[] = "请按任意键继续. . .";
 constexpr const char kClear[] = "\x1b[H\x1b[2J\x1b[3J";
@@ -63,6 +64,9 @@ void sleep_ms(int ms) {
 }  // namespace
 
 bool stream_is_terminal(int fd) { return fd == STDIN_FILENO ? in_tty : out_tty; }
+
+void set_line_source(LineSource source) { current_line_source = source; }
+LineSource line_source() { return current_line_source; }
 
 TerminalConsole::TerminalConsole() {
     in_tty = isatty(STDIN_FILENO);
@@ -158,6 +162,19 @@ bool TerminalConsole::read_line(std::string& line) {
             if (line.empty()) return false;
             line.push_back('\n');  // a last line without Enter reads as if it had one
             return true;
+        }
+        // Wait for the terminal and the line source together, so neither blocks the other.
+        while (LineSource source = current_line_source) {
+            pollfd pfd{STDIN_FILENO, POLLIN, 0};
+            int ready = poll(&pfd, 1, 10);
+            if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+            std::string typed;
+            if (source(typed)) {
+                if (out_tty) write(typed);  // the terminal shows it as if typed there
+                flush();
+                line.append(typed);
+                return true;
+            }
         }
         in_.resize(1 << 16);
         in_pos_ = 0;

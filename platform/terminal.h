@@ -40,3 +40,12 @@ void install_terminal_signal_handlers();
 
 // Whether the standard output (1) or input (0) is a terminal, as detected at start.
 bool stream_is_terminal(int fd);
+
+// A second place lines can come from while TerminalConsole::read_line waits: the plot window,
+// whose keys arrive a line at a time. While a source is set, read_line waits on standard input
+// in short polls and calls the source between them, on the program's one thread; the source
+// serves its own events and returns true when it has put a whole line ('\n' included) in
+// `line`. Typing in the terminal goes on working meanwhile. nullptr: standard input only.
+using LineSource = bool (*)(std::string& line);
+void set_line_source(LineSource source);
+LineSource line_source();

@@ -2,3 +2,15 @@
 
 // Main menu item 8: circular and segmented convolution.
 void convolution_menu();
+
+// Item 1: the circular convolution of two whole sequences, for any number of points.
+void full_convolution_screen();
+// Item 2: a long sequence convolved segment by segment, the results overlap-added.
+void segmented_convolution_screen();
+
+// Shared by both screens.
+extern const char* const kGraphicsNote;
+// A sequence length: negative lengths and lengths beyond memory are refused and read again.
+int read_sequence_length();
+// count samples read with read_double into values.
+void read_samples(double* values, int count);

@@ -1,0 +1,219 @@
+// The SDL2 window that shows the raster.
+//
+// SDL2 runs on the program's one thread: there is no event thread. The window's events are
+// served from the console's line reading (set_line_source), which waits on the terminal and
+// the window together while a plot waits for its keys. The window shows the raster through its
+// surface and is drawn again whenever it is uncovered. The video subsystem lives from the
+// first question about the screen until the window closes.
+#include "platform/graphics_backends.h"
+
+#ifdef NUMKIT_HAVE_SDL2
+
+#include <SDL.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Window {
+    bool video = false;
+    SDL_Window* window = nullptr;
+    const GraphicsPicture* picture = nullptr;
+    std::string typed;
+    bool close_delivered = false;
+};
+
+Window& state() {
+    static Window w;
+    return w;
+}
+
+bool set_in_environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+bool start_video() {
+    Window& s = state();
+    if (s.video) return true;
+    if (!set_in_environment("DISPLAY") && !set_in_environment("WAYLAND_DISPLAY") &&
+        !set_in_environment("SDL_VIDEODRIVER"))
+        return false;
+    // Ctrl-C in the terminal keeps its meaning: numkit's own handlers restore the terminal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display SDL falls back to drivers that show nothing; that is no window,
+    // unless they were asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool shows_nothing =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (!driver || (shows_nothing && !(asked && strcasecmp(asked, driver) == 0))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    s.video = true;
+    return true;
+}
+
+void set_icon(SDL_Window* window) {
+    std::vector<std::uint32_t> pixels = icon_pixels();
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 128, 128, 32, 128 * 4,
+                                                           SDL_PIXELFORMAT_RGB888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);  // the window keeps its own copy
+    SDL_FreeSurface(icon);
+}
+
+// Removes the last UTF-8 character of s.
+void erase_last_character(std::string& s) {
+    while (!s.empty()) {
+        unsigned char c = static_cast<unsigned char>(s.back());
+        s.pop_back();
+        if ((c & 0xC0) != 0x80) return;
+    }
+}
+
+}  // namespace
+
+bool window_available() { return start_video(); }
+
+int window_screen_width() {
+    SDL_Rect r;
+    int width = 0;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0) {
+        width = r.w;
+    } else {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) width = mode.w;
+    }
+    return width > 1200 ? width : 1200;
+}
+
+bool window_open(const GraphicsPicture& picture) {
+    Window& s = state();
+    if (!start_video()) return false;
+    s.window = SDL_CreateWindow("numkit", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                picture.width, picture.height, SDL_WINDOW_SHOWN);
+    if (!s.window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s.video = false;
+        return false;
+    }
+    set_icon(s.window);
+    s.picture = &picture;
+    s.typed.clear();
+    s.close_delivered = false;
+    SDL_StartTextInput();
+    window_show(picture);
+    return true;
+}
+
+void window_show(const GraphicsPicture& picture) {
+    Window& s = state();
+    if (!s.window) return;
+    SDL_Surface* target = SDL_GetWindowSurface(s.window);
+    if (!target) return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(picture.pixels.data()), picture.width, picture.height, 32,
+        picture.width * 4, SDL_PIXELFORMAT_RGB888);
+    if (!source) return;
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(s.window);
+}
+
+void window_close() {
+    Window& s = state();
+    if (s.window) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(s.window);
+        s.window = nullptr;
+    }
+    s.picture = nullptr;
+    if (s.video) {
+        // Nothing of this window may reach the next one.
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s.video = false;
+    }
+}
+
+bool window_read_back(GraphicsPicture& out) {
+    Window& s = state();
+    if (!s.window) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    if (!surface) return false;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
+    if (!rgb) return false;
+    out.width = rgb->w;
+    out.height = rgb->h;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    SDL_LockSurface(rgb);
+    for (int y = 0; y < out.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const unsigned char*>(rgb->pixels) + y * rgb->pitch);
+        for (int x = 0; x < out.width; ++x)
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] = row[x] & 0xFFFFFF;
+    }
+    SDL_UnlockSurface(rgb);
+    SDL_FreeSurface(rgb);
+    return true;
+}
+
+bool window_take_line(std::string& line) {
+    Window& s = state();
+    if (!s.window) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            break;  // the window's own close event below says the same
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                // The close box closes the plot as "0" and Enter do; numkit goes on.
+                if (s.close_delivered) break;
+                s.close_delivered = true;
+                s.typed.clear();
+                SDL_HideWindow(s.window);
+                line = "0\n";
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                if (s.picture) window_show(*s.picture);
+            }
+            break;
+        case SDL_TEXTINPUT:
+            s.typed.append(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+                line = s.typed + "\n";
+                s.typed.clear();
+                return true;
+            }
+            if (e.key.keysym.sym == SDLK_BACKSPACE) erase_last_character(s.typed);
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+#else  // built without SDL2: plots are drawn in the console
+
+bool window_available() { return false; }
+int window_screen_width() { return 1200; }
+bool window_open(const GraphicsPicture&) { return false; }
+void window_show(const GraphicsPicture&) {}
+void window_close() {}
+bool window_read_back(GraphicsPicture&) { return false; }
+bool window_take_line(std::string&) { return false; }
+
+#endif
