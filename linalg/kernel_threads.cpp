@@ -1,0 +1,133 @@
+// A fixed pool of workers woken for each call of run_parts. Parts are taken from a shared
+// counter, so a slow worker (the machine may be busy) holds up no more than its own part.
+#include "linalg/kernel_threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int requested = 0;
+
+int every_core() {
+    unsigned c = std::thread::hardware_concurrency();
+    return c ? static_cast<int>(c) : 1;
+}
+
+class Pool {
+public:
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+
+    void run(int parts, int threads, const std::function<void(int)>& part) {
+        grow(threads - 1);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = &part;
+            parts_ = parts;
+            next_.store(0);
+            done_ = 0;
+            joined_ = 0;
+            helpers_ = std::min(threads - 1, static_cast<int>(workers_.size()));
+            ++generation_;
+        }
+        wake_.notify_all();
+        int finished = take_parts();
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_ += finished;
+        // Every helper of this call has joined and left before the next call may start.
+        finished_.wait(lock, [&] { return done_ == parts_ && joined_ == helpers_ && active_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void grow(int count) {
+        while (static_cast<int>(workers_.size()) < count) {
+            int id = static_cast<int>(workers_.size());
+            workers_.emplace_back([this, id] { serve(id); });
+        }
+    }
+
+    int take_parts() {
+        int finished = 0;
+        for (;;) {
+            int p = next_.fetch_add(1);
+            if (p >= parts_) return finished;
+            (*job_)(p);
+            ++finished;
+        }
+    }
+
+    void serve(int id) {
+        unsigned long seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_) return;
+            seen = generation_;
+            if (id >= helpers_) continue;
+            ++active_;
+            ++joined_;
+            lock.unlock();
+            int finished = take_parts();
+            lock.lock();
+            done_ += finished;
+            --active_;
+            if (done_ == parts_ && joined_ == helpers_ && active_ == 0) finished_.notify_one();
+        }
+    }
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    const std::function<void(int)>* job_ = nullptr;
+    std::atomic<int> next_{0};
+    int parts_ = 0;
+    int done_ = 0;
+    int active_ = 0;
+    int joined_ = 0;
+    int helpers_ = 0;
+    unsigned long generation_ = 0;
+    bool stopping_ = false;
+};
+
+Pool& pool() {
+    static Pool p;
+    return p;
+}
+
+}  // namespace
+
+void set_kernel_threads(int count) { requested = count > 0 ? count : 0; }
+
+int kernel_threads() { return requested > 0 ? requested : every_core(); }
+
+void run_parts(int parts, const std::function<void(int)>& part) {
+    int threads = std::min(kernel_threads(), parts);
+    if (threads <= 1) {
+        for (int p = 0; p < parts; ++p) part(p);
+        return;
+    }
+    pool().run(parts, threads, part);
+}
+
+int parts_for(double work, int units) {
+    // Below about a quarter of a millisecond of work, waking threads costs more than it saves.
+    constexpr double kWorkPerPart = 1 << 17;
+    int threads = kernel_threads();
+    if (threads <= 1 || units <= 1 || work < 2 * kWorkPerPart) return 1;
+    double by_work = work / kWorkPerPart;
+    int parts = std::min<double>(by_work, 4.0 * threads);
+    return std::max(1, std::min(parts, units));
+}

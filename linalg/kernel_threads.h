@@ -1,0 +1,20 @@
+// Worker threads shared by the linear-algebra kernels.
+//
+// The kernels split their rows (or columns) into parts whose results never depend on how many
+// parts there are: each element is updated by one thread in the same order as by a single
+// thread, so the bits are the same for any thread count.
+#pragma once
+
+#include <functional>
+
+// Threads the kernels use; 0 (the default) means every core.
+void set_kernel_threads(int count);
+int kernel_threads();
+
+// Calls part(p) for p = 0 ... parts-1, at most kernel_threads() at once, and returns when all
+// have finished. The calling thread takes a share of the parts itself.
+void run_parts(int parts, const std::function<void(int)>& part);
+
+// How many parts work of the given size (in multiply-adds) is worth splitting into, given
+// `units` independent pieces: 1 for small work, so small sizes pay no thread overhead.
+int parts_for(double work, int units);

@@ -1,0 +1,6 @@
+// RowKernels for any x86-64 (SSE2) or other processor: the same code as the AVX2 version.
+#include "linalg/row_kernels.h"
+#include "linalg/row_kernels_impl.h"
+
+const RowKernels row_kernels_portable = {sub_scaled_impl, divide_impl, tile_sub_impl,
+                                         tile_add_impl};

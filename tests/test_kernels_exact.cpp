@@ -1,0 +1,269 @@
+// The blocked, vectorised and threaded kernels against plain loops written here from the
+// steps of the algorithms: the results must be the same bits, for any thread count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "linalg/elimination.h"
+#include "linalg/kernel_threads.h"
+#include "linalg/matrix.h"
+#include "linalg/product.h"
+#include "linalg/row_kernels.h"
+
+namespace {
+
+// --- Plain loops, element by element in the order the algorithms state. ---
+
+int exchanges = 0;  // made by the last plain_forward, to check the fixtures make them
+
+bool plain_forward(Matrix& a, int n, int w) {
+    exchanges = 0;
+    for (int i = 0; i < n - 1; ++i) {
+        if (a[i][i] == 0.0) {
+            for (int j = i + 1; j < n; ++j) {
+                if (j == n - 1 && a[n - 1][i] == 0.0) return false;
+                if (a[j][i] != 0.0) {
+                    ++exchanges;
+                    for (int k = 0; k < w; ++k) {
+                        double t = a[i][k];
+                        a[i][k] = a[j][k];
+                        a[j][k] = -t;
+                    }
+                    break;
+                }
+            }
+        }
+        for (int j = i + 1; j < n; ++j) {
+            double f = a[j][i] / a[i][i];
+            for (int k = 0; k < w; ++k) a[j][k] = a[j][k] - f * a[i][k];
+        }
+    }
+    return true;
+}
+
+void plain_backward(Matrix& a, int n, int w) {
+    for (int i = n - 1; i >= 1; --i) {
+        for (int j = i - 1; j >= 0; --j) {
+            double f = a[j][i] / a[i][i];
+            for (int k = w - 1; k >= 0; --k) a[j][k] = a[j][k] - f * a[i][k];
+        }
+    }
+}
+
+void plain_normalise(Matrix& a, int n, int w) {
+    for (int j = 0; j < n; ++j) {
+        double d = a[j][j];
+        for (int k = 0; k < w; ++k) a[j][k] = a[j][k] / d;
+    }
+}
+
+void plain_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Matrix& r) {
+    for (int i = 0; i < ra; ++i) {
+        for (int j = 0; j < cb; ++j) {
+            r[i][j] = 0.0;
+            for (int k = 0; k < ca; ++k) r[i][j] = a[i][k] * b[k][j] + r[i][j];
+        }
+    }
+}
+
+// --- Matrices. ---
+
+Matrix random_matrix(int rows, int cols, std::uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> d(-10.0, 10.0);
+    Matrix m(rows, cols);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) m[i][j] = d(gen);
+    return m;
+}
+
+// Row r copies row s in columns 0 ... r: both take the same updates, so after pivot s the
+// copy is exactly 0 there, and pivot r is an exact zero that needs an exchange.
+void make_zero_pivot(Matrix& m, int r, int s) {
+    for (int k = 0; k <= r; ++k) m[r][k] = m[s][k];
+}
+
+enum class Kind { Random, ZeroPivots, ZeroColumn, FirstColumnLastRow, Duplicate, Special };
+
+Matrix test_matrix(Kind kind, int n, int w, std::uint64_t seed) {
+    Matrix m = random_matrix(n, w, seed);
+    switch (kind) {
+        case Kind::Random: break;
+        case Kind::ZeroPivots:
+            // At the very first pivot, mid-block, on a block edge and near the end.
+            for (int r : {0, 1, 5, 63, 64, 70, 130, n - 2}) {
+                if (r <= 0 || r >= n - 1) continue;
+                make_zero_pivot(m, r, r / 2);
+            }
+            if (n > 1) m[0][0] = 0.0;
+            break;
+        case Kind::ZeroColumn:
+            // Nothing non-zero at or below the pivot: the elimination stops there.
+            for (int j = 0; j < n; ++j) m[j][n / 2] = 0.0;
+            break;
+        case Kind::FirstColumnLastRow:
+            for (int j = 0; j < n - 1; ++j) m[j][0] = 0.0;
+            break;
+        case Kind::Duplicate:
+            // Singular, with the last pivot left as a (rounded) remainder.
+            if (n > 1)
+                for (int k = 0; k < w; ++k) m[n - 1][k] = m[0][k];
+            break;
+        case Kind::Special:
+            m[n / 2][n / 3] = std::numeric_limits<double>::infinity();
+            m[n / 3][n / 2] = std::numeric_limits<double>::quiet_NaN();
+            m[n - 1][0] = -0.0;
+            m[0][n - 1] = 1e-310;
+            break;
+    }
+    return m;
+}
+
+std::string kind_name(Kind k) {
+    const char* names[] = {"random", "zero pivots", "zero column", "first column zero",
+                           "duplicate row", "inf/nan/-0/subnormal"};
+    return names[static_cast<int>(k)];
+}
+
+// Same bits, except that any NaN equals any NaN: when two NaNs meet in a product, which one
+// comes out (and so its sign) is the compiler's choice of operand order, in the plain loop too.
+bool same(double x, double y) {
+    if (std::isnan(x) && std::isnan(y)) return true;
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+// The first element (over columns from col0(i)) that differs, or "".
+template <class Col0>
+std::string first_difference(const Matrix& x, const Matrix& y, int rows, int cols, Col0 col0) {
+    for (int i = 0; i < rows; ++i)
+        for (int j = col0(i); j < cols; ++j)
+            if (!same(x[i][j], y[i][j])) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "[%d][%d]: %a vs %a", i, j, x[i][j], y[i][j]);
+                return buf;
+            }
+    return "";
+}
+
+std::string first_difference(const Matrix& x, const Matrix& y, int rows, int cols) {
+    return first_difference(x, y, rows, cols, [](int) { return 0; });
+}
+
+// Orders around every boundary of the blocking: 1 ... 20 and the edges of 64-pivot blocks,
+// 4-row tiles, 8-column strips and 256-column strips.
+const int kOrders[] = {1,  2,  3,  4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,
+                       16, 17, 18, 19,  20,  31,  33,  63,  64,  65,  66,  100, 127, 128, 129,
+                       131, 191, 200, 255, 256, 257, 300};
+const Kind kKinds[] = {Kind::Random,    Kind::ZeroPivots, Kind::ZeroColumn,
+                       Kind::FirstColumnLastRow, Kind::Duplicate, Kind::Special};
+
+class EveryThreadCount : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { set_kernel_threads(GetParam()); }
+    void TearDown() override { set_kernel_threads(0); }
+};
+
+std::string threads_name(const ::testing::TestParamInfo<int>& info) {
+    return info.param == 0 ? "AllThreads" : std::to_string(info.param) + "Threads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EveryThreadCount, ::testing::Values(1, 2, 0), threads_name);
+
+// The determinant's elimination (w == n): the outcome, and every element the determinant or
+// a later pivot can read (the diagonal and right of it).
+TEST_P(EveryThreadCount, DeterminantEliminationMatchesPlainLoop) {
+    for (Kind kind : kKinds) {
+        for (int n : kOrders) {
+            SCOPED_TRACE(kind_name(kind) + ", order " + std::to_string(n));
+            Matrix fast = test_matrix(kind, n, n, 1000 + n);
+            Matrix plain = fast.copy();
+            bool ok_fast = eliminate_forward(fast, n, n);
+            bool ok_plain = plain_forward(plain, n, n);
+            ASSERT_EQ(ok_fast, ok_plain);
+            if (kind == Kind::ZeroPivots && n >= 131) {
+                ASSERT_GE(exchanges, 5);
+            }
+            if (!ok_plain) continue;
+            ASSERT_EQ(first_difference(fast, plain, n, n, [](int i) { return i; }), "");
+            double d_fast = diagonal_product(fast, n), d_plain = diagonal_product(plain, n);
+            ASSERT_TRUE(same(d_fast, d_plain)) << d_fast << " vs " << d_plain;
+        }
+    }
+}
+
+// The solver's whole sequence on the augmented matrix (w > n): every element is printed, the
+// remainders left of the diagonal included.
+TEST_P(EveryThreadCount, GaussJordanMatchesPlainLoop) {
+    for (Kind kind : kKinds) {
+        for (int n : kOrders) {
+            for (int m : {1, 3, n}) {
+                if (m == n && n > 131) continue;  // the inverse's width, where it is cheap
+                SCOPED_TRACE(kind_name(kind) + ", order " + std::to_string(n) + ", m " +
+                             std::to_string(m));
+                int w = n + m;
+                Matrix fast = test_matrix(kind, n, w, 2000 + n + m);
+                Matrix plain = fast.copy();
+                bool ok_fast = eliminate_forward(fast, n, w);
+                bool ok_plain = plain_forward(plain, n, w);
+                ASSERT_EQ(ok_fast, ok_plain);
+                if (!ok_plain) continue;
+                ASSERT_EQ(first_difference(fast, plain, n, w), "") << "forward";
+                eliminate_backward(fast, n, w);
+                plain_backward(plain, n, w);
+                ASSERT_EQ(first_difference(fast, plain, n, w), "") << "backward";
+                normalise_rows(fast, n, w);
+                plain_normalise(plain, n, w);
+                ASSERT_EQ(first_difference(fast, plain, n, w), "") << "normalised";
+            }
+        }
+    }
+}
+
+TEST_P(EveryThreadCount, ProductMatchesPlainLoop) {
+    struct Shape {
+        int ra, ca, cb;
+    };
+    const Shape shapes[] = {{1, 1, 1},     {2, 2, 2},     {3, 5, 7},     {7, 3, 1},
+                            {300, 300, 1}, {4, 9, 8},     {5, 8, 9},     {64, 64, 64},
+                            {65, 257, 33}, {129, 300, 131}, {300, 256, 300}, {17, 513, 16}};
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.ra) + "x" + std::to_string(s.ca) + " by " +
+                     std::to_string(s.ca) + "x" + std::to_string(s.cb));
+        Matrix a = random_matrix(s.ra, s.ca, 7 + s.ra);
+        Matrix b = random_matrix(s.ca, s.cb, 11 + s.cb);
+        a[0][0] = -0.0;  // -0 * x + 0.0 must come out +0 in both
+        b[0][0] = 0.0;
+        Matrix fast(s.ra, s.cb), plain(s.ra, s.cb);
+        multiply_into(a, s.ra, s.ca, b, s.cb, fast);
+        plain_product(a, s.ra, s.ca, b, s.cb, plain);
+        ASSERT_EQ(first_difference(fast, plain, s.ra, s.cb), "");
+    }
+}
+
+// The portable version (SSE2 or plain) and the AVX2 one give the same bits.
+TEST(RowKernels, PortableAndAvx2Agree) {
+    if (!have_avx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    const int m = 7, kb = 13, cols = 37;
+    Matrix c1 = random_matrix(m, cols, 1), f = random_matrix(m, kb, 2), u = random_matrix(kb, cols, 3);
+    Matrix c2 = c1.copy();
+    std::vector<double*> r1(m), r2(m);
+    std::vector<const double*> fr(m), ur(kb);
+    for (int i = 0; i < m; ++i) r1[i] = c1[i], r2[i] = c2[i], fr[i] = f[i];
+    for (int q = 0; q < kb; ++q) ur[q] = u[q];
+    row_kernels_avx2.tile_sub(r1.data(), m, fr.data(), ur.data(), kb, 1, cols);
+    row_kernels_portable.tile_sub(r2.data(), m, fr.data(), ur.data(), kb, 1, cols);
+    row_kernels_avx2.tile_add(r1.data(), m, fr.data(), ur.data(), kb, 0, cols);
+    row_kernels_portable.tile_add(r2.data(), m, fr.data(), ur.data(), kb, 0, cols);
+    row_kernels_avx2.sub_scaled(c1[0], 0.3, c1[1], 3, cols);
+    row_kernels_portable.sub_scaled(c2[0], 0.3, c2[1], 3, cols);
+    row_kernels_avx2.divide(c1[2], 3.7, 0, cols);
+    row_kernels_portable.divide(c2[2], 3.7, 0, cols);
+    EXPECT_EQ(first_difference(c1, c2, m, cols), "");
+}
+
+}  // namespace
