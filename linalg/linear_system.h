@@ -1,4 +1,19 @@
 #pragma once
 
+#include "linalg/matrix.h"
+
+// Gauss-Jordan reduction of the augmented matrix c (n pivot rows, w = n + m columns) in place:
+// forward elimination, then, unless A is singular, backward elimination and division of each
+// row by its pivot, leaving [I | A^-1 B]. between_stages, when given, runs after a forward
+// elimination that found a pivot in every column (the solver's pause). Returns false when A
+// is singular: a column without a non-zero entry at or below its pivot, or a determinant
+// (the product of the diagonal) of exactly 0.0.
+bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)() = nullptr);
+
+// Solves A X = B for A of order n and B of n rows and m columns, showing every stage: the
+// augmented matrix [A | B], a pause, then [I | X] with "%.10f " or the singular message, and
+// a pause. A and B are only read.
+void solve_augmented(const Matrix& A, int n, const Matrix& B, int m);
+
 // Main menu item 3: A x = b by Gauss-Jordan elimination.
 void linear_system_screen();

@@ -1,10 +1,8 @@
 #include "platform/terminal.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
-#include <strings.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,19 +54,6 @@ void on_signal(int sig) {
     raise(sig);
 }
 
-bool is_gb_charset(const char* cs) {
-    return strcasecmp(cs, "GB18030") == 0 || strcasecmp(cs, "GBK") == 0 ||
-           strcasecmp(cs, "GB2312") == 0 || strcasecmp(cs, "EUC-CN") == 0;
-}
-
-// Length of the UTF-8 sequence that starts with byte b (1 for stray bytes).
-std::size_t utf8_length(unsigned char b) {
-    if (b >= 0xF0) return 4;
-    if (b >= 0xE0) return 3;
-    if (b >= 0xC0) return 2;
-    return 1;
-}
-
 void sleep_ms(int ms) {
     timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) < 0 && errno == EINTR) {
@@ -84,44 +69,15 @@ TerminalConsole::TerminalConsole() {
     out_tty = isatty(STDOUT_FILENO);
     if (in_tty && tcgetattr(STDIN_FILENO, &saved_termios) == 0) have_saved_termios = true;
     std::setlocale(LC_ALL, "");
-    const char* cs = nl_langinfo(CODESET);
-    if (cs && is_gb_charset(cs)) {
-        iconv_t cd = iconv_open(cs, "UTF-8");
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_ = cd;
-    }
+    charset_ = std::make_unique<CharsetConverter>(nl_langinfo(CODESET));
     // Numbers are read and printed by numkit itself; keep the C library's own in "C".
     std::setlocale(LC_NUMERIC, "C");
 }
 
-TerminalConsole::~TerminalConsole() {
-    restore();
-    if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
-}
+TerminalConsole::~TerminalConsole() { restore(); }
 
 void TerminalConsole::write(std::string_view text) {
-    if (text.empty()) return;
-    if (!iconv_) {
-        out_.append(text);
-    } else {
-        iconv_t cd = static_cast<iconv_t>(iconv_);
-        char* in = const_cast<char*>(text.data());
-        std::size_t in_left = text.size();
-        char buf[4096];
-        while (in_left > 0) {
-            char* out = buf;
-            std::size_t out_left = sizeof buf;
-            std::size_t r = iconv(cd, &in, &in_left, &out, &out_left);
-            out_.append(buf, static_cast<std::size_t>(out - buf));
-            if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-                // A character the charset lacks (or broken UTF-8) shows as '?'.
-                std::size_t skip = utf8_length(static_cast<unsigned char>(*in));
-                if (skip > in_left) skip = in_left;
-                in += skip;
-                in_left -= skip;
-                out_.push_back('?');
-            }
-        }
-    }
+    charset_->append(out_, text);
     if (out_.size() >= 1 << 16) flush();
 }
 

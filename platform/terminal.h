@@ -3,9 +3,11 @@
 // terminal still clears and colours the screen but never waits for a key.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/console.h"
+#include "platform/charset.h"
 
 class TerminalConsole : public Console {
 public:
@@ -30,7 +32,7 @@ private:
     std::string in_;
     std::size_t in_pos_ = 0;
     bool in_eof_ = false;
-    void* iconv_ = nullptr;  // iconv_t when the locale's charset is a GB one
+    std::unique_ptr<CharsetConverter> charset_;
 };
 
 // Restores the terminal on SIGINT, SIGTERM, SIGHUP and SIGPIPE, then ends by the signal.

@@ -1,0 +1,42 @@
+// Main menu item 3: a system of n linear equations in n unknowns, A x = b, typed by the user
+// and solved by solve_augmented, which shows every stage itself.
+#include "app/console.h"
+#include "linalg/linear_system.h"
+#include "linalg/matrix_io.h"
+#include "linalg/size_entry.h"
+
+namespace {
+
+// A, b and the augmented matrix the solver makes.
+double system_doubles(double n) {
+    return matrix_doubles(n, n) + matrix_doubles(n, 1) + augmented_doubles(n, 1);
+}
+
+}  // namespace
+
+void linear_system_screen() {
+    clear_screen();
+    flush_input();
+    for (;;) {
+        clear_screen();
+        flush_input();
+        print_text("输入0退出，请输入方程的元数（系数矩阵的阶数），本程序可以计算出 解: ");
+        int n = read_size_that_fits(system_doubles);
+        if (n == 0) {
+            print_text("欢迎使用，按任意键结束\n");
+            pause_screen();
+            return;
+        }
+        Matrix a(n, n);
+        print_text("请输入系数矩阵：\n");
+        read_matrix(a, n, n);
+        print_text("你刚输入的行列式是：\n");
+        print_matrix(a, n, n, 2, "  ");
+        Matrix b(n, 1);
+        print_text("请输入解矩阵 没有就填零：\n");
+        read_matrix(b, n, 1);
+        solve_augmented(a, n, b, 1);
+        pause_screen();
+        clear_screen();
+    }
+}

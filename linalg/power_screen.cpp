@@ -1,0 +1,44 @@
+// Power of a square matrix: P = A^p by p - 1 products P <- A P, each shown as it is formed.
+// A^0 is the identity.
+#include "app/console.h"
+#include "linalg/matrix_io.h"
+#include "linalg/matrix_menu.h"
+#include "linalg/matrix_product.h"
+#include "linalg/size_entry.h"
+
+namespace {
+
+// A, the running power and the product that replaces it.
+double power_doubles(double n) { return 3 * matrix_doubles(n, n); }
+
+Matrix identity(int n) {
+    Matrix m(n, n);
+    for (int i = 0; i < n; ++i) m[i][i] = 1.0;
+    return m;
+}
+
+}  // namespace
+
+void power_screen() {
+    clear_screen();
+    flush_input();
+    print_text("\t请输入 A方阵的阶数：");
+    int n = read_size_that_fits(power_doubles);
+    flush_input();
+    Matrix a(n, n);
+    print_text("请输入A矩阵：\n");
+    read_matrix(a, n, n);
+    print_text("你刚输入的A矩阵是：\n");
+    print_matrix(a, n, n, 3, "  ");
+    print_text("请输入乘方的次数：\n");
+    int p = read_size();
+    flush_input();
+    Matrix power = p == 0 ? identity(n) : a.copy();
+    for (int k = 1; k < p; ++k) {
+        print("第%d次相乘后：\n", k);
+        power = matrix_product(a, n, n, power, n, n);
+    }
+    print_text("最终结果是：\n");
+    print_matrix(power, n, n, 3, "  ");
+    pause_screen();
+}

@@ -1,0 +1,40 @@
+// Gauss-Jordan elimination of the augmented matrix [A | B].
+//
+// Forward elimination brings A to upper-triangular form (a zero pivot is replaced by the first
+// later row with a non-zero entry in its column, the old pivot row moving down negated, so the
+// diagonal product stays det A). det A = 0 means no unique solution. Otherwise backward
+// elimination clears the entries above each pivot, from the last pivot up, and dividing each
+// row by its pivot leaves [I | A^-1 B]. Pivot and determinant tests are exact comparisons.
+#include "linalg/linear_system.h"
+
+#include "app/console.h"
+#include "linalg/elimination.h"
+#include "linalg/matrix_io.h"
+
+bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)()) {
+    if (!eliminate_forward(c, n, w)) return false;
+    if (between_stages) between_stages();
+    if (diagonal_product(c, n) == 0.0) return false;
+    eliminate_backward(c, n, w);
+    normalise_rows(c, n, w);
+    return true;
+}
+
+void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
+    const int w = n + m;
+    Matrix c(n, w);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < n; ++k) c[i][k] = A[i][k];
+        for (int k = 0; k < m; ++k) c[i][n + k] = B[i][k];
+    }
+    print_text("那么增广矩阵是：\n");
+    print_matrix(c, n, w, 2, "  ");
+    if (!gauss_jordan(c, n, w, pause_screen)) {
+        print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
+        pause_screen();
+        return;
+    }
+    print_text("结果增广矩阵是：\n");
+    print_matrix(c, n, w, 10, " ");
+    pause_screen();
+}

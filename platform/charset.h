@@ -1,0 +1,23 @@
+// Output in the terminal's charset: the texts are UTF-8 in the source; a GB18030, GBK or
+// GB2312 terminal gets them converted, any other charset gets UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CharsetConverter {
+public:
+    // charset: a name as nl_langinfo(CODESET) gives it. Anything but the GB family converts
+    // nothing.
+    explicit CharsetConverter(const char* charset);
+    ~CharsetConverter();
+    CharsetConverter(const CharsetConverter&) = delete;
+    CharsetConverter& operator=(const CharsetConverter&) = delete;
+
+    bool converts() const { return cd_ != nullptr; }
+    // Appends text to out in the target charset; a character it lacks shows as '?'.
+    void append(std::string& out, std::string_view text);
+
+private:
+    void* cd_ = nullptr;
+};

@@ -1,0 +1,143 @@
+// The input conventions every screen shares: line buffer, number reads, flush and keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "tests/dialogue.h"
+
+namespace {
+
+std::vector<double> doubles(const std::string& input, int count, std::string* out = nullptr) {
+    std::vector<double> v;
+    std::string o = run_with_input(input, [&] {
+        for (int i = 0; i < count; ++i) v.push_back(read_double());
+    });
+    if (out) *out = o;
+    return v;
+}
+
+}  // namespace
+
+TEST(NumberReads, AnyWhiteSpaceSeparatesNumbers) {
+    EXPECT_EQ(doubles("1 2 3 4 5 6 7 8 9\n", 9), doubles("1 2 3\n4 5 6\n7 8 9\n", 9));
+    EXPECT_EQ(doubles("\n\n  1\t2\r\n3", 3), (std::vector<double>{1, 2, 3}));
+}
+
+TEST(NumberReads, RealsAsStrtodSpellsThem) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"2.5", 2.5}, {"-0.125", -0.125}, {"+3", 3},     {"1e3", 1000}, {".5", 0.5},
+        {"7.", 7},    {"1E-2", 0.01},     {"0x10", 16},  {"1e400", INFINITY},
+        {"-inf", -INFINITY}, {"Infinity", INFINITY},
+    };
+    for (const Case& c : cases) EXPECT_EQ(doubles(std::string(c.text) + "\n", 1)[0], c.value) << c.text;
+    EXPECT_TRUE(std::isnan(doubles("nan\n", 1)[0]));
+}
+
+TEST(NumberReads, LongestValidPrefixLeavesTheRestPending) {
+    int a = 0, b = 0;
+    std::string out = run_with_input("12abc 5\n7\n", [&] {
+        a = read_int();
+        b = read_int();
+    });
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(b, 7);  // "abc 5" was not a number: the rest of that line went
+    EXPECT_EQ(out, kNotANumber);
+}
+
+TEST(NumberReads, BadTextIsReportedOnceAndTheValueReadAgain) {
+    struct Case {
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"x\n4\n", kNotANumber},         {"中\n4\n", kNotANumber},
+        {"-\n4\n", kNotANumber},         {"+-3\n4\n", kNotANumber},
+        {"99999999999\n4\n", kOutOfRange}, {"-99999999999\n4\n", kOutOfRange},
+    };
+    for (const Case& c : cases) {
+        int v = 0;
+        std::string out = run_with_input(c.input, [&] { v = read_int(); });
+        EXPECT_EQ(v, 4) << c.input;
+        EXPECT_EQ(out, c.message) << c.input;
+    }
+}
+
+TEST(NumberReads, IntsTakeSignsAndTheirLimits) {
+    int lo = 0, hi = 0, plus = 0;
+    run_with_input("-2147483648 2147483647 +8\n", [&] {
+        lo = read_int();
+        hi = read_int();
+        plus = read_int();
+    });
+    EXPECT_EQ(lo, std::numeric_limits<int>::min());
+    EXPECT_EQ(hi, std::numeric_limits<int>::max());
+    EXPECT_EQ(plus, 8);
+}
+
+TEST(NumberReads, SurplusNumbersWaitForTheNextReadUnlessFlushed) {
+    int a = 0, b = 0, c = 0;
+    run_with_input("1 2 3\n4\n", [&] {
+        a = read_int();
+        b = read_int();
+        flush_input();
+        c = read_int();
+    });
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, 4);
+}
+
+TEST(ReadKey, ReturnsTheLineEndAfterANumber) {
+    int n = 0, key = 0, next = 0;
+    run_with_input("5\nq\n", [&] {
+        n = read_int();
+        key = read_key();
+        next = read_key();
+    });
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(key, '\n');
+    EXPECT_EQ(next, 'q');
+}
+
+TEST(ReadKey, ALastLineWithoutEnterReadsAsIfEnterWasPressed) {
+    std::string keys;
+    run_with_input("ab", [&] {
+        for (;;) keys.push_back(static_cast<char>(read_key()));
+    });
+    EXPECT_EQ(keys, "ab\n");
+}
+
+TEST(Sizes, NegativeIsRefusedAndAskedAgain) {
+    int n = -1;
+    std::string out = run_with_input("-3 9\n6\n", [&] { n = read_size(); });
+    EXPECT_EQ(n, 6);
+    EXPECT_EQ(out, kNegativeSize);
+}
+
+TEST(Sizes, MemoryBudget) {
+    set_memory_budget(8.0 * 1000);
+    EXPECT_TRUE(fits_in_memory(1000));
+    EXPECT_FALSE(fits_in_memory(1001));
+    set_memory_budget(-1);  // back to a quarter of physical memory
+    EXPECT_TRUE(fits_in_memory(1e6));
+    EXPECT_FALSE(fits_in_memory(1e20));
+}
+
+TEST(Output, FixedMatchesPrintf) {
+    for (double v : std::initializer_list<double>{0.0, -0.0, 0.125, 2.675, -1.5, 1e300, 123456.789, NAN, -NAN, INFINITY,
+                     -INFINITY, 5e-324}) {
+        for (int d : {2, 4, 6, 10}) {
+            char buf[512];
+            std::snprintf(buf, sizeof buf, "%.*f", d, v);
+            std::string s;
+            append_fixed(s, v, d);
+            EXPECT_EQ(s, buf) << v << " with " << d;
+        }
+    }
+}
