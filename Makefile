@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz bench clean
 
 all: build
 
@@ -16,8 +16,39 @@ build: deps
 run: build
 	./$(BUILD)/numkit
 
+# The suite, the suite again under AddressSanitizer and UBSan, and a short fuzzing smoke run.
+# FUZZ=0 leaves the fuzzer out; otherwise a missing libFuzzer runtime is an error.
+FUZZ ?= 1
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-asan
+ifneq ($(FUZZ),0)
+	$(MAKE) fuzz-smoke
+endif
+
+test-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMKIT_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+fuzz-build: deps
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DNUMKIT_FUZZ=ON -DNUMKIT_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target numkit_fuzz
+
+fuzz-smoke: fuzz-build
+	cd build-fuzz && ctest --output-on-failure
+
+# A long run: make fuzz FUZZ_SECONDS=1800 FUZZ_WORKERS=4. New inputs collect in
+# fuzz/corpus-work (not committed); findings are written to build-fuzz/.
+FUZZ_SECONDS ?= 600
+FUZZ_WORKERS ?= 4
+fuzz: fuzz-build
+	mkdir -p fuzz/corpus-work
+	cd build-fuzz && ./fuzz/numkit_fuzz -dict=../fuzz/numkit.dict -max_len=4096 -timeout=20 \
+	  -rss_limit_mb=1024 -max_total_time=$(FUZZ_SECONDS) -fork=$(FUZZ_WORKERS) \
+	  -print_final_stats=1 ../fuzz/corpus-work ../fuzz/corpus
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz
