@@ -61,7 +61,7 @@ TEST(MainMenu, EndOfInputEndsWithoutTheFarewell) {
 
 TEST(MainMenu, EveryItemComesBackToTheMenu) {
     // What is typed to choose each item and leave it at once.
-    for (const char* typed : {"1\n0\n", "2\n", "3\n0\n", "5\n", "6\n", "7\n0\n", "8\n"}) {
+    for (const char* typed : {"1\n0\n", "2\n1\n1 -1\n\n", "3\n0\n", "5\n0\n", "6\n0\n", "7\n0\n", "8\n0\n"}) {
         std::string out = session(std::string(typed) + "0\n");
         std::size_t second_menu = out.find(menu_pass(), out.find(menu_pass()) + 1);
         EXPECT_NE(second_menu, std::string::npos) << typed;
