@@ -19,7 +19,6 @@ const std::string kAsk =
     "<clear>请输入方程的最高次数，如果输入0 则退出！注意最高次项系数一定要是正的：";
 const std::string kStable = "\n该系统是稳定的\n";
 const std::string kUnstable = "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n";
-const std::string kLeadingNotPositive = "亲，最高次项系数一定要是正的，请重新输入";
 
 std::string coefficient_prompt(int count) {
     return "请输入" + std::to_string(count) + "个该一般式方程的系数，注意由高次按顺序输入，没有就输入0\n";
@@ -83,7 +82,7 @@ TEST(HurwitzScreen, PrintsMatrixMinorsAndVerdictExactly) {
          "D1=1.00  D2=-1.00  D3=-2.00  ", false},
         // D1 alone is negative.
         {2, "1 -1 -1", "-1.00  0.00  \n1.00  -1.00  \n", "D1=-1.00  D2=1.00  ", false},
-        // Zero minors are not positive; the zero pivot makes D3 come from its own block.
+        // Zero minors are not positive; the zero pivot leaves D2 and D3 to their own blocks.
         {3, "1 1 1 1", "1.00  1.00  0.00  \n1.00  1.00  0.00  \n0.00  1.00  1.00  \n",
          "D1=1.00  D2=0.00  D3=0.00  ", false},
         {4, "2 1 3 4 5",
@@ -120,7 +119,7 @@ TEST(HurwitzScreen, NegativeOrTooLargeDegreeIsAskedAgain) {
 // The criterion is only valid for a positive leading coefficient: zero, negative and NaN are
 // refused and the whole polynomial is typed again (the rest of the refused line is dropped).
 TEST(HurwitzScreen, LeadingCoefficientThatIsNotPositiveIsAskedAgain) {
-    const std::string again = kLeadingNotPositive + "3个系数：\n";
+    const std::string again = "亲，最高次项系数一定要是正的，请重新输入3个系数：\n";
     for (const char* refused : {"0 1 1", "-1 6 11 6", "nan 1 1"}) {
         std::string input = std::string("2\n") + refused + "\n1 -1 -1\n0\n";
         EXPECT_EQ(dialogue(input, hurwitz_screen),
