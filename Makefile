@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz bench clean
+.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz fuzz-coverage bench clean
 
 all: build
 
@@ -50,5 +50,21 @@ fuzz: fuzz-build
 	  -rss_limit_mb=1024 -max_total_time=$(FUZZ_SECONDS) -fork=$(FUZZ_WORKERS) \
 	  -print_final_stats=1 ../fuzz/corpus-work ../fuzz/corpus
 
+# Lines of numkit's own code (app, linalg, poly, stats, signal, platform) that the fuzz corpus
+# reaches, with clang's source-based coverage. Needs llvm-14 (llvm-profdata-14, llvm-cov-14).
+LLVM_PROFDATA ?= llvm-profdata-14
+LLVM_COV ?= llvm-cov-14
+COVERAGE_CORPUS ?= $(wildcard fuzz/corpus fuzz/corpus-work)
+fuzz-coverage: deps
+	cmake -S . -B build-cov -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DNUMKIT_FUZZ=ON -DNUMKIT_COVERAGE=ON -DNUMKIT_TESTS=OFF
+	cmake --build build-cov -j $(JOBS) --target numkit_fuzz
+	rm -f build-cov/*.profraw
+	LLVM_PROFILE_FILE=build-cov/corpus-%p.profraw ./build-cov/fuzz/numkit_fuzz -runs=0 \
+	  -rss_limit_mb=1024 $(COVERAGE_CORPUS)
+	$(LLVM_PROFDATA) merge -sparse build-cov/*.profraw -o build-cov/corpus.profdata
+	$(LLVM_COV) report build-cov/fuzz/numkit_fuzz -instr-profile=build-cov/corpus.profdata \
+	  $(addprefix $(CURDIR)/,app linalg poly stats signal platform)
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz build-cov
