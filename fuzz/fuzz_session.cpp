@@ -25,8 +25,9 @@
 namespace {
 
 // Sizes are refused above this, so a typed order of a thousand is answered, not allocated,
-// and no single product or elimination takes long under the sanitizers.
-constexpr double kMemoryBudget = 256 << 10;
+// and no single computation takes long under the sanitizers: matrices up to order 28 or so,
+// polynomials up to degree 169 (whose roots, when Newton finds none of them, take seconds).
+constexpr double kMemoryBudget = 8 << 10;
 // Far more than any screen prints between two reads or pauses within the memory budget
 // (a matrix of 1e308 entries in "%.10f" is 320 bytes an entry), and far fewer console calls
 // than a loop that prints for ever makes in the libFuzzer timeout.
