@@ -31,10 +31,16 @@ inline void child_environment(const std::string& display = "") {
     setenv("TERM", "xterm", 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    if (display.empty())
+    if (display.empty()) {
         unsetenv("DISPLAY");
-    else
-        setenv("DISPLAY", display.c_str(), 1);
+        return;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    // What the window's libraries leak is theirs (the sanitizer build reports it at exit).
+    std::string lsan = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
+    if (!lsan.empty()) lsan += ":";
+    lsan += "suppressions=" NUMKIT_SOURCE_DIR "/tests/lsan-suppressions.txt:print_suppressions=0";
+    setenv("LSAN_OPTIONS", lsan.c_str(), 1);
 }
 
 inline bool same_mode(const termios& a, const termios& b) {
