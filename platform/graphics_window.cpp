@@ -146,28 +146,6 @@ void window_close() {
     }
 }
 
-bool window_read_back(GraphicsPicture& out) {
-    Window& s = state();
-    if (!s.window) return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
-    if (!surface) return false;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
-    if (!rgb) return false;
-    out.width = rgb->w;
-    out.height = rgb->h;
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-    SDL_LockSurface(rgb);
-    for (int y = 0; y < out.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const unsigned char*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < out.width; ++x)
-            out.pixels[static_cast<std::size_t>(y) * out.width + x] = row[x] & 0xFFFFFF;
-    }
-    SDL_UnlockSurface(rgb);
-    SDL_FreeSurface(rgb);
-    return true;
-}
-
 bool window_take_line(std::string& line) {
     Window& s = state();
     if (!s.window) return false;
@@ -218,7 +196,6 @@ int window_screen_width() { return 1200; }
 bool window_open(const GraphicsPicture&) { return false; }
 void window_show(const GraphicsPicture&) {}
 void window_close() {}
-bool window_read_back(GraphicsPicture&) { return false; }
 bool window_take_line(std::string&) { return false; }
 
 #endif

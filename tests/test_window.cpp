@@ -65,8 +65,22 @@ GraphicsPicture expected_picture(const std::vector<double>& values, int screen_w
 
 }  // namespace
 
-TEST(ConsolePlot, WithoutADisplayThePlotIsDrawnInTheTerminal) {
-    PtyRun run;  // no DISPLAY
+// A display number no X server uses: Xvfb -displayfd counts up from 0, and no lock file says
+// a server holds it.
+std::string unused_display() {
+    for (int n = 5000;; ++n) {
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
+            return ":" + std::to_string(n);
+    }
+}
+
+class ConsolePlot : public ::testing::TestWithParam<bool> {};
+
+// No DISPLAY at all (over ssh, say), or one where no server answers.
+TEST_P(ConsolePlot, WithoutADisplayThePlotIsDrawnInTheTerminal) {
+    PtyRun run({}, GetParam() ? unused_display() : "");
     ASSERT_TRUE(run.started());
     open_full_screen(run);
     run.type("3\n1 2 3\n2\n1 1\n");
@@ -86,6 +100,11 @@ TEST(ConsolePlot, WithoutADisplayThePlotIsDrawnInTheTerminal) {
     int status = run.finish();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
+
+INSTANTIATE_TEST_SUITE_P(NoDisplay, ConsolePlot, ::testing::Values(false, true),  // (X11 defines Bool)
+                         [](const auto& info) {
+    return std::string(info.param ? "DisplayWithoutServer" : "NoDisplaySet");
+});
 
 #if defined(NUMKIT_HAVE_SDL2) && defined(NUMKIT_HAVE_XTEST)
 
@@ -172,12 +191,16 @@ Window numkit_window(Display* d) {
     return found;
 }
 
-// The window's picture as the X server holds it.
+// What the screen shows where the window is, read from the root window: with nothing over
+// the window, its picture.
 GraphicsPicture read_window(Display* d, Window w) {
     GraphicsPicture p;
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a)) return p;
-    XImage* image = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    Window root = DefaultRootWindow(d), child = 0;
+    int x = 0, y = 0;
+    if (!XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child)) return p;
+    XImage* image = XGetImage(d, root, x, y, a.width, a.height, AllPlanes, ZPixmap);
     if (!image) return p;
     p.width = a.width;
     p.height = a.height;
@@ -258,6 +281,26 @@ protected:
         XSync(d, False);
     }
 
+    // A white window over the whole screen for a moment: what it covered is lost (Xvfb keeps
+    // no backing store) until the plot window redraws itself.
+    void cover_and_uncover(Window w) {
+        Display* d = x_.display();
+        int screen = DefaultScreen(d);
+        Window cover = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, DisplayWidth(d, screen),
+                                           DisplayHeight(d, screen), 0, 0,
+                                           WhitePixel(d, screen));
+        XSelectInput(d, cover, ExposureMask);
+        XMapRaised(d, cover);
+        // Once the cover is drawn, the plot window's pixels are white.
+        XEvent e;
+        XWindowEvent(d, cover, ExposureMask, &e);
+        XSync(d, False);
+        GraphicsPicture covered = read_window(d, w);
+        EXPECT_EQ(covered.at(600, 100), 0xFFFFFFu) << "the cover did not cover the plot";
+        XDestroyWindow(d, cover);
+        XSync(d, False);
+    }
+
     // What a window manager sends when the window's close box is pressed.
     void press_close_box(Window w) {
         Display* d = x_.display();
@@ -315,6 +358,9 @@ TEST_F(PlotWindow, ShowsThePlotAndClosesOnZeroAndEnterTheCloseBoxOrTheTerminal) 
     ASSERT_TRUE(run.expect("\r\na\r\n")) << run.output().substr(run.output().size() - 200);
     EXPECT_EQ(numkit_window(x_.display()), w) << "the plot closed on a line without a 0";
     EXPECT_EQ(difference(read_window(x_.display(), w), drawn), "");
+    // Covered by another window and uncovered again, the window shows the plot again.
+    cover_and_uncover(w);
+    EXPECT_TRUE(wait_for_picture(drawn));
     // "0" and Enter typed into the window close the plot; the screen goes on.
     type_into(w, {XK_0, XK_Return});
     ASSERT_TRUE(run.expect(kRepeat)) << "the plot did not close on 0 and Enter";
