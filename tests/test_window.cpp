@@ -55,13 +55,6 @@ void choose_points(PtyRun& run, int l) {
     press_on_pause(run);
 }
 
-// The raster numkit draws for `values`, made in-process.
-GraphicsPicture expected_picture(const std::vector<double>& values, int screen_width) {
-    set_graphics_screen_width(screen_width);
-    run_with_input("0\n", [&] { show_stem_plot(values.data(), static_cast<int>(values.size())); });
-    set_graphics_screen_width(1920);
-    return graphics_picture();
-}
 
 }  // namespace
 
@@ -69,10 +62,13 @@ GraphicsPicture expected_picture(const std::vector<double>& values, int screen_w
 // a server holds it.
 std::string unused_display() {
     for (int n = 5000;; ++n) {
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0)
-            return ":" + std::to_string(n);
+        std::string number = std::to_string(n);
+        std::string lock = "/tmp/.X" + number + "-lock";
+        std::string socket = "/tmp/.X11-unix/X" + number;
+        if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) {
+            number.insert(number.begin(), ':');
+            return number;
+        }
     }
 }
 
@@ -109,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(NoDisplay, ConsolePlot, ::testing::Values(false, true),
 #if defined(NUMKIT_HAVE_SDL2) && defined(NUMKIT_HAVE_XTEST)
 
 namespace {
+
+// The raster numkit draws for `values`, made in-process.
+GraphicsPicture expected_picture(const std::vector<double>& values, int screen_width) {
+    set_graphics_screen_width(screen_width);
+    run_with_input("0\n", [&] { show_stem_plot(values.data(), static_cast<int>(values.size())); });
+    set_graphics_screen_width(1920);
+    return graphics_picture();
+}
 
 // An Xvfb server on a display number it picks itself (-displayfd), so parallel tests never
 // meet. 1920 x 1080 at 24 bits: pixels come back as 0xRRGGBB.
