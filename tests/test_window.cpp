@@ -55,9 +55,6 @@ void choose_points(PtyRun& run, int l) {
     press_on_pause(run);
 }
 
-
-}  // namespace
-
 // A display number no X server uses: Xvfb -displayfd counts up from 0, and no lock file says
 // a server holds it.
 std::string unused_display() {
@@ -71,6 +68,8 @@ std::string unused_display() {
         }
     }
 }
+
+}  // namespace
 
 class ConsolePlot : public ::testing::TestWithParam<bool> {};
 
@@ -97,10 +96,12 @@ TEST_P(ConsolePlot, WithoutADisplayThePlotIsDrawnInTheTerminal) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-INSTANTIATE_TEST_SUITE_P(NoDisplay, ConsolePlot, ::testing::Values(false, true),  // (X11 defines Bool)
+// ::testing::Values, not ::testing::Bool: X11 defines Bool.
+INSTANTIATE_TEST_SUITE_P(NoDisplay, ConsolePlot, ::testing::Values(false, true),
                          [](const auto& info) {
-    return std::string(info.param ? "DisplayWithoutServer" : "NoDisplaySet");
-});
+                             return std::string(info.param ? "DisplayWithoutServer"
+                                                           : "NoDisplaySet");
+                         });
 
 #if defined(NUMKIT_HAVE_SDL2) && defined(NUMKIT_HAVE_XTEST)
 
@@ -202,9 +203,9 @@ GraphicsPicture read_window(Display* d, Window w) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a)) return p;
     Window root = DefaultRootWindow(d), child = 0;
-    int x = 0, y = 0;
-    if (!XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child)) return p;
-    XImage* image = XGetImage(d, root, x, y, a.width, a.height, AllPlanes, ZPixmap);
+    int left = 0, top = 0;
+    if (!XTranslateCoordinates(d, w, root, 0, 0, &left, &top, &child)) return p;
+    XImage* image = XGetImage(d, root, left, top, a.width, a.height, AllPlanes, ZPixmap);
     if (!image) return p;
     p.width = a.width;
     p.height = a.height;
