@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz bench clean
+.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz bench pictures clean
 
 all: build
 
@@ -49,6 +49,10 @@ fuzz: fuzz-build
 	cd build-fuzz && ./fuzz/numkit_fuzz -dict=../fuzz/numkit.dict -max_len=4096 -timeout=20 \
 	  -rss_limit_mb=1024 -max_total_time=$(FUZZ_SECONDS) -fork=$(FUZZ_WORKERS) \
 	  -print_final_stats=1 ../fuzz/corpus-work ../fuzz/corpus
+
+# docs/plot.png and res/numkit.bmp, drawn by the code; make test checks they are current.
+pictures: build
+	NUMKIT_WRITE_PICTURES=1 ./$(BUILD)/tests/numkit_tests --gtest_filter='Pictures.*'
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
