@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz fuzz-coverage bench clean
+.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz fuzz-coverage bench pictures clean
 
 all: build
 
@@ -65,6 +65,10 @@ fuzz-coverage: deps
 	$(LLVM_PROFDATA) merge -sparse build-cov/*.profraw -o build-cov/corpus.profdata
 	$(LLVM_COV) report build-cov/fuzz/numkit_fuzz -instr-profile=build-cov/corpus.profdata \
 	  $(addprefix $(CURDIR)/,app linalg poly stats signal platform)
+
+# docs/plot.png and res/numkit.bmp, drawn by the code; make test checks they are current.
+pictures: build
+	NUMKIT_WRITE_PICTURES=1 ./$(BUILD)/tests/numkit_tests --gtest_filter='Pictures.*'
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz build-cov
