@@ -50,5 +50,12 @@ fuzz: fuzz-build
 	  -rss_limit_mb=1024 -max_total_time=$(FUZZ_SECONDS) -fork=$(FUZZ_WORKERS) \
 	  -print_final_stats=1 ../fuzz/corpus-work ../fuzz/corpus
 
+# numkit against numpy on this machine (Release build; not part of `make test`). QUICK=1 takes
+# fewer runs and leaves out order 4000. The tables also go to $(BUILD)/bench-results.md.
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target numkit_kernel_bench numkit_io_bench
+	/usr/bin/python3 bench/run_bench.py --build $(BUILD) --out $(BUILD)/bench-results.md \
+	  $(if $(filter-out 0,$(QUICK)),--quick)
+
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
