@@ -248,22 +248,41 @@ TEST_P(EveryThreadCount, ProductMatchesPlainLoop) {
 // The portable version (SSE2 or plain) and the AVX2 one give the same bits.
 TEST(RowKernels, PortableAndAvx2Agree) {
     if (!have_avx2()) GTEST_SKIP() << "no AVX2 on this processor";
-    const int m = 7, kb = 13, cols = 37;
+    const int m = 13, kb = 11, cols = 37;
     Matrix c1 = random_matrix(m, cols, 1), f = random_matrix(m, kb, 2), u = random_matrix(kb, cols, 3);
     Matrix c2 = c1.copy();
     std::vector<double*> r1(m), r2(m);
     std::vector<const double*> fr(m), ur(kb);
     for (int i = 0; i < m; ++i) r1[i] = c1[i], r2[i] = c2[i], fr[i] = f[i];
     for (int q = 0; q < kb; ++q) ur[q] = u[q];
-    row_kernels_avx2.tile_sub(r1.data(), m, fr.data(), ur.data(), kb, 1, cols);
-    row_kernels_portable.tile_sub(r2.data(), m, fr.data(), ur.data(), kb, 1, cols);
-    row_kernels_avx2.tile_add(r1.data(), m, fr.data(), ur.data(), kb, 0, cols);
-    row_kernels_portable.tile_add(r2.data(), m, fr.data(), ur.data(), kb, 0, cols);
+    const std::size_t stride = kb * kStripWidth;
+    std::vector<double> p1(5 * stride), p2(5 * stride);
+    row_kernels_avx2.pack(p1.data(), stride, ur.data(), kb, 1, cols);
+    row_kernels_portable.pack(p2.data(), stride, ur.data(), kb, 1, cols);
+    EXPECT_EQ(p1, p2);
+    row_kernels_avx2.apply_sub(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols);
+    row_kernels_portable.apply_sub(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
+    row_kernels_avx2.apply_add(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols);
+    row_kernels_portable.apply_add(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
     row_kernels_avx2.sub_scaled(c1[0], 0.3, c1[1], 3, cols);
     row_kernels_portable.sub_scaled(c2[0], 0.3, c2[1], 3, cols);
     row_kernels_avx2.divide(c1[2], 3.7, 0, cols);
     row_kernels_portable.divide(c2[2], 3.7, 0, cols);
+    // Rows 3 ... 9 take pivots from rows 0 ... 2 (columns 0, 1, 2) over columns 0 ... 19.
+    const int piv[] = {0, 1, 2};
+    const double* pivot_rows1[] = {c1[10], c1[11], c1[12]};
+    const double* pivot_rows2[] = {c2[10], c2[11], c2[12]};
+    Matrix g1(m, kb), g2(m, kb);
+    std::vector<double*> gf1(m), gf2(m);
+    for (int i = 0; i < m; ++i) gf1[i] = g1[i], gf2[i] = g2[i];
+    for (bool whole : {false, true}) {
+        row_kernels_avx2.eliminate_panel(r1.data() + 3, 7, pivot_rows1, piv, 3, 0, 20, whole,
+                                         gf1.data());
+        row_kernels_portable.eliminate_panel(r2.data() + 3, 7, pivot_rows2, piv, 3, 0, 20, whole,
+                                             gf2.data());
+    }
     EXPECT_EQ(first_difference(c1, c2, m, cols), "");
+    EXPECT_EQ(first_difference(g1, g2, m, kb), "");
 }
 
 }  // namespace
