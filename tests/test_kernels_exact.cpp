@@ -96,7 +96,7 @@ Matrix test_matrix(Kind kind, int n, int w, std::uint64_t seed) {
         case Kind::Random: break;
         case Kind::ZeroPivots:
             // At the very first pivot, mid-block, on a block edge and near the end.
-            for (int r : {0, 1, 5, 63, 64, 70, 130, n - 2}) {
+            for (int r : {0, 1, 5, 6, 11, 12, 63, 64, 70, 100, 130, n - 2}) {
                 if (r <= 0 || r >= n - 1) continue;
                 make_zero_pivot(m, r, r / 2);
             }
@@ -154,11 +154,13 @@ std::string first_difference(const Matrix& x, const Matrix& y, int rows, int col
     return first_difference(x, y, rows, cols, [](int) { return 0; });
 }
 
-// Orders around every boundary of the blocking: 1 ... 20 and the edges of 64-pivot blocks,
-// 4-row tiles, 8-column strips and 256-column strips.
-const int kOrders[] = {1,  2,  3,  4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,
-                       16, 17, 18, 19,  20,  31,  33,  63,  64,  65,  66,  100, 127, 128, 129,
-                       131, 191, 200, 255, 256, 257, 300};
+// Orders around every boundary of the blocking: 1 ... 20, the edges of 64-pivot blocks and of
+// their 6-row sub-blocks, of 6-row register tiles, 8-row panel groups and 24-row units of
+// work, and of 8-column and 128-column strips.
+const int kOrders[] = {1,  2,  3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,
+                       15, 16, 17,  18,  19,  20,  23,  24,  25,  31,  33,  47,  48,  49,
+                       63, 64, 65,  66,  70,  71,  72,  73,  100, 127, 128, 129, 131, 191,
+                       192, 193, 200, 255, 256, 257, 300};
 const Kind kKinds[] = {Kind::Random,    Kind::ZeroPivots, Kind::ZeroColumn,
                        Kind::FirstColumnLastRow, Kind::Duplicate, Kind::Special};
 
@@ -230,7 +232,8 @@ TEST_P(EveryThreadCount, ProductMatchesPlainLoop) {
     };
     const Shape shapes[] = {{1, 1, 1},     {2, 2, 2},     {3, 5, 7},     {7, 3, 1},
                             {300, 300, 1}, {4, 9, 8},     {5, 8, 9},     {64, 64, 64},
-                            {65, 257, 33}, {129, 300, 131}, {300, 256, 300}, {17, 513, 16}};
+                            {65, 257, 33}, {129, 300, 131}, {300, 256, 300}, {17, 513, 16},
+                            {61, 300, 250}, {6, 1, 8},     {25, 600, 23}};
     for (const Shape& s : shapes) {
         SCOPED_TRACE(std::to_string(s.ra) + "x" + std::to_string(s.ca) + " by " +
                      std::to_string(s.ca) + "x" + std::to_string(s.cb));
