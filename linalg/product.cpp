@@ -30,8 +30,11 @@ int split(int count, int parts, int p) {
 }  // namespace
 
 void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Matrix& r) {
-    for (int i = 0; i < ra; ++i) std::fill(r[i], r[i] + cb, 0.0);
-    if (ra == 0 || ca == 0 || cb == 0) return;
+    if (ra == 0 || cb == 0) return;
+    if (ca == 0) {
+        for (int i = 0; i < ra; ++i) std::fill(r[i], r[i] + cb, 0.0);
+        return;
+    }
     const RowKernels& K = row_kernels();
     std::vector<double*> rrows(ra);
     std::vector<const double*> arows(ra);
@@ -59,8 +62,9 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
             int i0 = split(units, parts, p) * kRowUnit;
             int i1 = std::min(ra, split(units, parts, p + 1) * kRowUnit);
             for (int i = i0; i < i1; ++i) arows[i] = a[i] + k0;
-            K.apply_add(rrows.data() + i0, i1 - i0, arows.data() + i0, packed.data(), stride, kb,
-                        0, cb);
+            // The first run of terms starts every element from 0.0.
+            (k0 == 0 ? K.apply_first : K.apply_add)(rrows.data() + i0, i1 - i0, arows.data() + i0,
+                                                    packed.data(), stride, kb, 0, cb);
         });
     }
 }

@@ -27,12 +27,16 @@ struct RowKernels {
 
     // For each of the m rows c[r] and each column k0 <= k < k1, for q = 0 ... kb-1 in order,
     // u_q being row q as pack left it in up:
-    //   apply_sub:  c[r][k] = c[r][k] - f[r][q] * u_q[k]
-    //   apply_add:  c[r][k] = f[r][q] * u_q[k] + c[r][k]
+    //   apply_sub:    c[r][k] = c[r][k] - f[r][q] * u_q[k]
+    //   apply_add:    c[r][k] = f[r][q] * u_q[k] + c[r][k]
+    //   apply_first:  the same as apply_add with every c[r][k] first set to 0.0 (what c held
+    //                 is never read)
     void (*apply_sub)(double* const* c, int m, const double* const* f, const double* up,
                       std::size_t strip_stride, int kb, int k0, int k1);
     void (*apply_add)(double* const* c, int m, const double* const* f, const double* up,
                       std::size_t strip_stride, int kb, int k0, int k1);
+    void (*apply_first)(double* const* c, int m, const double* const* f, const double* up,
+                        std::size_t strip_stride, int kb, int k0, int k1);
 
     // Rows c[0 .. m-1] (m <= kPanelRows) take the pivots s = 0 ... kp-1 in order over the
     // panel columns [lo, hi) (hi - lo <= kPanelMax). Pivot s sits in column piv[s] of row u[s]:

@@ -11,5 +11,6 @@
 #endif
 #include "linalg/row_kernels_impl.h"
 
-const RowKernels row_kernels_avx2 = {sub_scaled_impl, divide_impl, pack_impl, apply_sub_impl,
-                                     apply_add_impl, eliminate_panel_impl};
+const RowKernels row_kernels_avx2 = {sub_scaled_impl,  divide_impl,      pack_impl,
+                                     apply_sub_impl,   apply_add_impl,   apply_first_impl,
+                                     eliminate_panel_impl};

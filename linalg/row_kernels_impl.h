@@ -66,9 +66,12 @@ void pack_impl(double* up, std::size_t strip_stride, const double* const* rows, 
     }
 }
 
-template <bool Sub>
+// What a tile does with its terms: subtract them, or add them to the elements or to 0.0.
+enum class Op { sub, add, add_to_zero };
+
+template <Op O>
 inline v4d step(v4d c, v4d f, v4d u) {
-    if constexpr (Sub) {
+    if constexpr (O == Op::sub) {
         return c - f * u;
     } else {
         return f * u + c;
@@ -76,14 +79,19 @@ inline v4d step(v4d c, v4d f, v4d u) {
 }
 
 // Rows c[0 .. MR-1], columns k ... k+7, take the kb terms of one packed strip u.
-template <int MR, bool Sub>
+template <int MR, Op O>
 inline void tile(double* const* c, int k, const double* const* f, const double* u, int kb) {
     v4d lo[MR], hi[MR];
     const double* fr[MR];
 #pragma GCC unroll 6
     for (int r = 0; r < MR; ++r) {
-        lo[r] = load4(c[r] + k);
-        hi[r] = load4(c[r] + k + 4);
+        if constexpr (O == Op::add_to_zero) {
+            lo[r] = splat(0.0);
+            hi[r] = splat(0.0);
+        } else {
+            lo[r] = load4(c[r] + k);
+            hi[r] = load4(c[r] + k + 4);
+        }
         fr[r] = f[r];
     }
     for (int q = 0; q < kb; ++q) {
@@ -92,8 +100,8 @@ inline void tile(double* const* c, int k, const double* const* f, const double* 
 #pragma GCC unroll 6
         for (int r = 0; r < MR; ++r) {
             v4d fv = splat(fr[r][q]);
-            lo[r] = step<Sub>(lo[r], fv, u0);
-            hi[r] = step<Sub>(hi[r], fv, u1);
+            lo[r] = step<O>(lo[r], fv, u0);
+            hi[r] = step<O>(hi[r], fv, u1);
         }
     }
 #pragma GCC unroll 6
@@ -105,35 +113,36 @@ inline void tile(double* const* c, int k, const double* const* f, const double* 
 
 // The same for the last strip, of `cols` < 8 columns: the tile goes through a copy, so no
 // column beyond the strip is read or written.
-template <int MR, bool Sub>
+template <int MR, Op O>
 void tile_edge(double* const* c, int k, int cols, const double* const* f, const double* u,
                int kb) {
     double buf[MR][kStripWidth] = {};
     double* rows[MR];
     for (int r = 0; r < MR; ++r) {
-        for (int j = 0; j < cols; ++j) buf[r][j] = c[r][k + j];
+        if constexpr (O != Op::add_to_zero)
+            for (int j = 0; j < cols; ++j) buf[r][j] = c[r][k + j];
         rows[r] = buf[r];
     }
-    tile<MR, Sub>(rows, 0, f, u, kb);
+    tile<MR, O>(rows, 0, f, u, kb);
     for (int r = 0; r < MR; ++r)
         for (int j = 0; j < cols; ++j) c[r][k + j] = buf[r][j];
 }
 
-template <int MR, bool Sub>
+template <int MR, Op O>
 void tiles_of_rows(double* const* c, const double* const* f, const double* up,
                    std::size_t strip_stride, int kb, int k0, int k1, int s0, int s1) {
     for (int s = s0; s < s1; ++s) {
         int k = k0 + s * kStripWidth;
         const double* u = up + static_cast<std::size_t>(s) * strip_stride;
         if (k + kStripWidth <= k1) {
-            tile<MR, Sub>(c, k, f, u, kb);
+            tile<MR, O>(c, k, f, u, kb);
         } else {
-            tile_edge<MR, Sub>(c, k, k1 - k, f, u, kb);
+            tile_edge<MR, O>(c, k, k1 - k, f, u, kb);
         }
     }
 }
 
-template <bool Sub>
+template <Op O>
 void apply_impl(double* const* c, int m, const double* const* f, const double* up,
                 std::size_t strip_stride, int kb, int k0, int k1) {
     if (m <= 0 || kb <= 0 || k1 <= k0) return;
@@ -144,12 +153,12 @@ void apply_impl(double* const* c, int m, const double* const* f, const double* u
         const int s1 = min_of(strips, s0 + run);
         for (int r = 0; r < m; r += MR) {
             switch (min_of(MR, m - r)) {
-                case 6: tiles_of_rows<6, Sub>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                case 5: tiles_of_rows<5, Sub>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                case 4: tiles_of_rows<4, Sub>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                case 3: tiles_of_rows<3, Sub>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                case 2: tiles_of_rows<2, Sub>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                default: tiles_of_rows<1, Sub>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
+                case 6: tiles_of_rows<6, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
+                case 5: tiles_of_rows<5, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
+                case 4: tiles_of_rows<4, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
+                case 3: tiles_of_rows<3, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
+                case 2: tiles_of_rows<2, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
+                default: tiles_of_rows<1, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
             }
         }
     }
@@ -157,12 +166,17 @@ void apply_impl(double* const* c, int m, const double* const* f, const double* u
 
 void apply_sub_impl(double* const* c, int m, const double* const* f, const double* up,
                     std::size_t strip_stride, int kb, int k0, int k1) {
-    apply_impl<true>(c, m, f, up, strip_stride, kb, k0, k1);
+    apply_impl<Op::sub>(c, m, f, up, strip_stride, kb, k0, k1);
 }
 
 void apply_add_impl(double* const* c, int m, const double* const* f, const double* up,
                     std::size_t strip_stride, int kb, int k0, int k1) {
-    apply_impl<false>(c, m, f, up, strip_stride, kb, k0, k1);
+    apply_impl<Op::add>(c, m, f, up, strip_stride, kb, k0, k1);
+}
+
+void apply_first_impl(double* const* c, int m, const double* const* f, const double* up,
+                      std::size_t strip_stride, int kb, int k0, int k1) {
+    apply_impl<Op::add_to_zero>(c, m, f, up, strip_stride, kb, k0, k1);
 }
 
 // The panel of 8 rows is held transposed, a column of it in two vectors, so each pivot's

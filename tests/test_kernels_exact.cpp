@@ -242,6 +242,9 @@ TEST_P(EveryThreadCount, ProductMatchesPlainLoop) {
         a[0][0] = -0.0;  // -0 * x + 0.0 must come out +0 in both
         b[0][0] = 0.0;
         Matrix fast(s.ra, s.cb), plain(s.ra, s.cb);
+        // What the result held before must not matter.
+        for (int i = 0; i < s.ra; ++i)
+            for (int j = 0; j < s.cb; ++j) fast[i][j] = std::numeric_limits<double>::quiet_NaN();
         multiply_into(a, s.ra, s.ca, b, s.cb, fast);
         plain_product(a, s.ra, s.ca, b, s.cb, plain);
         ASSERT_EQ(first_difference(fast, plain, s.ra, s.cb), "");
@@ -267,6 +270,8 @@ TEST(RowKernels, PortableAndAvx2Agree) {
     row_kernels_portable.apply_sub(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
     row_kernels_avx2.apply_add(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols);
     row_kernels_portable.apply_add(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
+    row_kernels_avx2.apply_first(r1.data() + 5, 4, fr.data(), p1.data(), stride, kb, 1, cols);
+    row_kernels_portable.apply_first(r2.data() + 5, 4, fr.data(), p2.data(), stride, kb, 1, cols);
     row_kernels_avx2.sub_scaled(c1[0], 0.3, c1[1], 3, cols);
     row_kernels_portable.sub_scaled(c2[0], 0.3, c2[1], 3, cols);
     row_kernels_avx2.divide(c1[2], 3.7, 0, cols);
