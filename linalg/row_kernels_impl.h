@@ -130,10 +130,15 @@ void tile_edge(double* const* c, int k, int cols, const double* const* f, const 
 
 template <int MR, Op O>
 void tiles_of_rows(double* const* c, const double* const* f, const double* up,
-                   std::size_t strip_stride, int kb, int k0, int k1, int s0, int s1) {
+                   std::size_t strip_stride, int kb, int k0, int k1, int s0, int s1,
+                   double* const* next) {
     for (int s = s0; s < s1; ++s) {
         int k = k0 + s * kStripWidth;
         const double* u = up + static_cast<std::size_t>(s) * strip_stride;
+        // The next 6 rows come to these columns after this run: their tile is fetched now,
+        // as the hardware does not foresee the jump.
+        if (next)
+            for (int r = 0; r < 6; ++r) __builtin_prefetch(next[r] + k, 1, 2);
         if (k + kStripWidth <= k1) {
             tile<MR, O>(c, k, f, u, kb);
         } else {
@@ -152,13 +157,18 @@ void apply_impl(double* const* c, int m, const double* const* f, const double* u
     for (int s0 = 0; s0 < strips; s0 += run) {
         const int s1 = min_of(strips, s0 + run);
         for (int r = 0; r < m; r += MR) {
+            double* const* next = r + 2 * MR <= m ? c + r + MR : nullptr;
+            const double* const* fr = f + r;
             switch (min_of(MR, m - r)) {
-                case 6: tiles_of_rows<6, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                case 5: tiles_of_rows<5, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                case 4: tiles_of_rows<4, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                case 3: tiles_of_rows<3, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                case 2: tiles_of_rows<2, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
-                default: tiles_of_rows<1, O>(c + r, f + r, up, strip_stride, kb, k0, k1, s0, s1); break;
+#define NUMKIT_TILES(rows) \
+    tiles_of_rows<rows, O>(c + r, fr, up, strip_stride, kb, k0, k1, s0, s1, next)
+                case 6: NUMKIT_TILES(6); break;
+                case 5: NUMKIT_TILES(5); break;
+                case 4: NUMKIT_TILES(4); break;
+                case 3: NUMKIT_TILES(3); break;
+                case 2: NUMKIT_TILES(2); break;
+                default: NUMKIT_TILES(1); break;
+#undef NUMKIT_TILES
             }
         }
     }
