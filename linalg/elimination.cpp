@@ -16,9 +16,9 @@
 //      multipliers;
 //   D  the rest of the later rows: register tiles of 6 rows x 8 columns take all of the
 //      block's pivots at once, in order, from the packed strips.
-// Threads split B by columns and C, D by rows. No element is touched by two threads, and each
-// sees the same operations in the same order as in the plain loop, so the result is the same
-// bits for any block size or thread count.
+// B and C run side by side, then D: threads split B by columns and C, D by rows. No element
+// is touched by two threads at once, and each sees the same operations in the same order as
+// in the plain loop, so the result is the same bits for any block size or thread count.
 //
 // A zero pivot ends its block early; its row exchange is then done with every earlier pivot
 // applied to the whole matrix, exactly as in the plain loop.
@@ -102,7 +102,8 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
     const std::size_t stride = static_cast<std::size_t>(kp) * kStripWidth;
     double* packed = ws.packed.data();
 
-    // B, with the packing of the finished pivot rows.
+    // B, with the packing of the finished pivot rows, and C at the same time: both read only
+    // what step A left, and they write apart.
     std::vector<Range> chunks;
     for (int i = 0; i < b.out.ranges; ++i) {
         const Range& rg = b.out.r[i];
@@ -110,9 +111,13 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
             chunks.push_back({k, std::min(k + kChunk, rg.k1), rg.strip0 + (k - rg.k0) / kStripWidth});
     }
     const int nchunks = static_cast<int>(chunks.size());
-    int parts = parts_for(0.5 * kp * kp * b.out.columns, nchunks);
-    run_parts(parts, [&](int p) {
-        for (int c = split(nchunks, parts, p); c < split(nchunks, parts, p + 1); ++c) {
+    const int later = std::max(0, b.r1 - b.r0);
+    const int units = (later + kRowUnit - 1) / kRowUnit;
+    const int panel = b.hi - b.lo;
+    const int b_parts = parts_for(0.5 * kp * kp * b.out.columns, nchunks);
+    const int c_parts = later ? parts_for(0.5 * later * kp * panel, units) : 0;
+    auto pivot_rows_outside = [&](int p) {
+        for (int c = split(nchunks, b_parts, p); c < split(nchunks, b_parts, p + 1); ++c) {
             const Range& ch = chunks[c];
             double* up = packed + static_cast<std::size_t>(ch.strip0) * stride;
             for (int sb = 0; sb < kp; sb += kSub) {
@@ -131,20 +136,28 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
                        ch.k1);
             }
         }
-    });
-
-    // C and D.
-    const int later = b.r1 - b.r0;
-    if (later <= 0) return;
-    const int units = (later + kRowUnit - 1) / kRowUnit;
-    double work = static_cast<double>(later) * kp * (b.out.columns + (b.hi - b.lo));
-    parts = parts_for(work, units);
-    run_parts(parts, [&](int p) {
-        const int j0 = b.r0 + split(units, parts, p) * kRowUnit;
-        const int j1 = std::min(b.r1, b.r0 + split(units, parts, p + 1) * kRowUnit);
+    };
+    auto later_rows_panel = [&](int p) {
+        const int j0 = b.r0 + split(units, c_parts, p) * kRowUnit;
+        const int j1 = std::min(b.r1, b.r0 + split(units, c_parts, p + 1) * kRowUnit);
         for (int g = j0; g < j1; g += kPanelRows)
             K.eliminate_panel(ws.rows.data() + g, std::min(kPanelRows, j1 - g), b.u, b.piv, kp,
                               b.lo, b.hi, b.whole, ws.frows.data() + g);
+    };
+    run_parts(b_parts + c_parts, [&](int p) {
+        if (p < b_parts) {
+            pivot_rows_outside(p);
+        } else {
+            later_rows_panel(p - b_parts);
+        }
+    });
+
+    // D.
+    if (later == 0) return;
+    const int parts = parts_for(static_cast<double>(later) * kp * b.out.columns, units);
+    run_parts(parts, [&](int p) {
+        const int j0 = b.r0 + split(units, parts, p) * kRowUnit;
+        const int j1 = std::min(b.r1, b.r0 + split(units, parts, p + 1) * kRowUnit);
         for (int i = 0; i < b.out.ranges; ++i) {
             const Range& rg = b.out.r[i];
             K.apply_sub(ws.rows.data() + j0, j1 - j0, ws.frows.data() + j0,

@@ -190,27 +190,60 @@ void apply_first_impl(double* const* c, int m, const double* const* f, const dou
 }
 
 // The panel of 8 rows is held transposed, a column of it in two vectors, so each pivot's
-// multipliers come from one vector division and its update runs across the rows.
+// multipliers come from one vector division and its update runs across the rows. Pivots go
+// in groups of 4: each takes the group's own columns one pivot after the other (the next
+// pivot's multipliers need them), then every other column takes the 4 pivots in order while
+// it sits in registers.
 void eliminate_panel_impl(double* const* c, int m, const double* const* u, const int* piv,
                           int kp, int lo, int hi, bool whole, double* const* f) {
+    constexpr int G = 4;
     const int width = hi - lo;
     double p[kPanelMax][kPanelRows];
     for (int k = 0; k < width; ++k)
         for (int r = 0; r < kPanelRows; ++r) p[k][r] = r < m ? c[r][lo + k] : 0.0;
-    for (int s = 0; s < kp; ++s) {
-        const double* us = u[s] + lo;
-        const int q = piv[s] - lo;
-        const v4d d = splat(us[q]);
-        const v4d f0 = load4(p[q]) / d, f1 = load4(p[q] + 4) / d;
-        double fs[kPanelRows];
-        store4(fs, f0);
-        store4(fs + 4, f1);
-        for (int r = 0; r < m; ++r) f[r][s] = fs[r];
-        for (int k = whole ? 0 : q + 1; k < width; ++k) {
-            const v4d uk = splat(us[k]);
-            store4(p[k], load4(p[k]) - f0 * uk);
-            store4(p[k] + 4, load4(p[k] + 4) - f1 * uk);
+    for (int s = 0; s < kp; s += G) {
+        const int g = min_of(G, kp - s);
+        const double* us[G];
+        int q[G];
+        v4d f0[G], f1[G];
+        int first = width, last = -1;  // the group's columns, a contiguous run
+        for (int t = 0; t < g; ++t) {
+            us[t] = u[s + t] + lo;
+            q[t] = piv[s + t] - lo;
+            first = min_of(first, q[t]);
+            last = max_of(last, q[t]);
         }
+        for (int t = 0; t < g; ++t) {
+            const v4d d = splat(us[t][q[t]]);
+            f0[t] = load4(p[q[t]]) / d;
+            f1[t] = load4(p[q[t]] + 4) / d;
+            double fs[kPanelRows];
+            store4(fs, f0[t]);
+            store4(fs + 4, f1[t]);
+            for (int r = 0; r < m; ++r) f[r][s + t] = fs[r];
+            for (int k = first; k <= last; ++k) {
+                if (!whole && k <= q[t]) continue;
+                const v4d uk = splat(us[t][k]);
+                store4(p[k], load4(p[k]) - f0[t] * uk);
+                store4(p[k] + 4, load4(p[k] + 4) - f1[t] * uk);
+            }
+        }
+        // Outside the group a column takes all of its pivots (whole), or all of them right
+        // of the group and none left of it.
+        auto rest = [&](int k0, int k1) {
+            for (int k = k0; k < k1; ++k) {
+                v4d a = load4(p[k]), b = load4(p[k] + 4);
+                for (int t = 0; t < g; ++t) {
+                    const v4d uk = splat(us[t][k]);
+                    a = a - f0[t] * uk;
+                    b = b - f1[t] * uk;
+                }
+                store4(p[k], a);
+                store4(p[k] + 4, b);
+            }
+        };
+        if (whole) rest(0, first);
+        rest(last + 1, width);
     }
     for (int k = 0; k < width; ++k)
         for (int r = 0; r < m; ++r) c[r][lo + k] = p[k][r];
