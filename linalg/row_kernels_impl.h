@@ -94,6 +94,7 @@ inline void tile(double* const* c, int k, const double* const* f, const double* 
         }
         fr[r] = f[r];
     }
+#pragma GCC unroll 4
     for (int q = 0; q < kb; ++q) {
         v4d u0 = load4(u), u1 = load4(u + 4);
         u += kStripWidth;
