@@ -195,12 +195,12 @@ def kernels(bench, work, orders, repeats, report):
                         lambda t: rng.uniform(-1, 1, (n, n)).tofile(t))
         fb = write_once(os.path.join(work, "b-%d.f64" % n),
                         lambda t: rng.uniform(-1, 1, (n, n)).tofile(t))
-        reps = repeats if n < 4000 else max(2, repeats // 2)
+        # Several short turns each, so a burst of load elsewhere does not fall on one side.
+        turns, reps = (3, max(2, repeats - 2)) if n < 4000 else (2, 2)
         for threads in (1, cores):
             for kernel in ("det", "solve", "product"):
                 nk, npy = [], []
-                # Two turns each, so a burst of load elsewhere does not fall on one side.
-                for _ in range(2):
+                for _ in range(turns):
                     nk += map(float, times_of(
                         [bench, kernel, str(n), str(threads), str(reps), fa, fb]).split())
                     npy += map(float, times_of(
@@ -242,16 +242,23 @@ def number_io(bench, work, repeats, report):
 
 
 def machine():
-    model = "unknown"
+    """The processor as /proc/cpuinfo names it, with its family and model."""
+    info = {}
     try:
         with open("/proc/cpuinfo") as f:
             for line in f:
-                if line.startswith("model name"):
-                    model = line.split(":", 1)[1].strip()
+                key, _, value = line.partition(":")
+                key = key.strip()
+                if key in ("model name", "cpu family", "model") and key not in info:
+                    info[key] = value.strip()
+                if not line.strip() and info:
                     break
     except OSError:
         pass
-    return model
+    name = info.get("model name", "unknown processor")
+    if "cpu family" in info and "model" in info:
+        name += " (family %s, model %s)" % (info["cpu family"], info["model"])
+    return name
 
 
 def main():
@@ -281,10 +288,10 @@ def main():
 
     load = os.getloadavg()
     report("# numkit against numpy\n")
-    report("Machine: %s, %d cores (%s); numpy %s with OpenBLAS. Medians of %d runs per side, "
-           "numkit and numpy taking turns in one run; load average at the start %.1f." % (
-               machine(), os.cpu_count() or 1, platform.machine(), np.__version__, repeats,
-               load[0]))
+    report("Machine: %s, %d cores (%s); numpy %s with OpenBLAS. Medians of %d runs per side "
+           "(kernels: of 4 to 9), numkit and numpy taking turns in one run; load average at the "
+           "start %.1f." % (machine(), os.cpu_count() or 1, platform.machine(), np.__version__,
+                             repeats, load[0]))
     report("")
     t0 = time.time()
     if "e2e" in only:
