@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz bench clean
+.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz bench pictures clean
 
 all: build
 
@@ -56,6 +56,10 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target numkit_kernel_bench numkit_io_bench
 	/usr/bin/python3 bench/run_bench.py --build $(BUILD) --out $(BUILD)/bench-results.md \
 	  $(if $(filter-out 0,$(QUICK)),--quick)
+
+# docs/plot.png and res/numkit.bmp, drawn by the code; make test checks they are current.
+pictures: build
+	NUMKIT_WRITE_PICTURES=1 ./$(BUILD)/tests/numkit_tests --gtest_filter='Pictures.*'
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -10,8 +10,6 @@ int window_screen_width();
 bool window_open(const GraphicsPicture& picture);
 void window_show(const GraphicsPicture& picture);
 void window_close();
-// The pixels the window shows now, read back from its surface (for the tests).
-bool window_read_back(GraphicsPicture& out);
 // Serves the window's events once; true when a whole line typed into it (or the close box,
 // as "0\n") is in `line`. The console's line reading calls it while a window is open.
 bool window_take_line(std::string& line);

@@ -3,8 +3,9 @@
 // SDL2 runs on the program's one thread: there is no event thread. The window's events are
 // served from the console's line reading (set_line_source), which waits on the terminal and
 // the window together while a plot waits for its keys. The window shows the raster through its
-// surface and is drawn again whenever it is uncovered. The video subsystem lives from the
-// first question about the screen until the window closes.
+// surface and is drawn again whenever it is uncovered. SDL lives from the first question about
+// the screen until the window closes; SDL_Quit then releases all of it (the video subsystem
+// alone would keep SDL's D-Bus connection), and the next plot starts it afresh.
 #include "platform/graphics_backends.h"
 
 #ifdef NUMKIT_HAVE_SDL2
@@ -43,6 +44,10 @@ bool start_video() {
         return false;
     // Ctrl-C in the terminal keeps its meaning: numkit's own handlers restore the terminal.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The picture reaches the window as a plain image (X11 shared memory); SDL would
+    // otherwise draw the window surface through OpenGL, which a two-colour raster does not
+    // need and which a display without a GPU emulates slowly.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back to drivers that show nothing; that is no window,
     // unless they were asked for by name.
@@ -51,7 +56,7 @@ bool start_video() {
     bool shows_nothing =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (!driver || (shows_nothing && !(asked && strcasecmp(asked, driver) == 0))) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         return false;
     }
     s.video = true;
@@ -98,7 +103,7 @@ bool window_open(const GraphicsPicture& picture) {
     s.window = SDL_CreateWindow("numkit", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 picture.width, picture.height, SDL_WINDOW_SHOWN);
     if (!s.window) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         s.video = false;
         return false;
     }
@@ -136,31 +141,9 @@ void window_close() {
     if (s.video) {
         // Nothing of this window may reach the next one.
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         s.video = false;
     }
-}
-
-bool window_read_back(GraphicsPicture& out) {
-    Window& s = state();
-    if (!s.window) return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
-    if (!surface) return false;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
-    if (!rgb) return false;
-    out.width = rgb->w;
-    out.height = rgb->h;
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-    SDL_LockSurface(rgb);
-    for (int y = 0; y < out.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const unsigned char*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < out.width; ++x)
-            out.pixels[static_cast<std::size_t>(y) * out.width + x] = row[x] & 0xFFFFFF;
-    }
-    SDL_UnlockSurface(rgb);
-    SDL_FreeSurface(rgb);
-    return true;
 }
 
 bool window_take_line(std::string& line) {
@@ -213,7 +196,6 @@ int window_screen_width() { return 1200; }
 bool window_open(const GraphicsPicture&) { return false; }
 void window_show(const GraphicsPicture&) {}
 void window_close() {}
-bool window_read_back(GraphicsPicture&) { return false; }
 bool window_take_line(std::string&) { return false; }
 
 #endif

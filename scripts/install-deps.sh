@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libsdl2-dev
-  xvfb xauth
+  xvfb xauth libx11-dev libxtst-dev
   python3-numpy libopenblas0-pthread
   clang libclang-rt-14-dev
 )

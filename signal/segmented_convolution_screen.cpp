@@ -7,6 +7,7 @@
 // so y is the linear convolution of x and h. The results and the plots have 47 positions, or
 // as many as the run needs when that is more: M * ceil(a / M) + N - 1.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -57,7 +58,8 @@ int read_kernel_length(int a, int m) {
         int n = read_size();
         double l = static_cast<double>(m) + n - 1;
         double need = circular_convolve_doubles(l) + m + 2.0 * positions_needed(a, m, n) + n;
-        if (fits_in_memory(need)) return n;
+        // The plots count their samples in an int.
+        if (positions_needed(a, m, n) <= INT_MAX && fits_in_memory(need)) return n;
         say_too_large();
     }
 }

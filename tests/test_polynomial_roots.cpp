@@ -185,8 +185,8 @@ TEST(PolynomialRootsScreen, RootsThatCannotBeFoundEndWithOneMessage) {
               kPrompt + count_prompt(4) + "亲，剩下的3个根求不出来了，抱歉！\n");
 }
 
-// Polynomials whose complex roots Newton's iteration never reaches: all roots come out,
-// matching roots known by construction.
+// Polynomials whose complex roots Newton's iteration never reaches: all roots come out within
+// a second, matching roots known by construction.
 TEST(PolynomialRootsScreen, FindsEveryComplexPair) {
     const double h = std::sqrt(0.5);
     using C = std::complex<double>;
@@ -205,6 +205,7 @@ TEST(PolynomialRootsScreen, FindsEveryComplexPair) {
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         SCOPED_TRACE(join(c) + " took " + std::to_string(seconds) + " s");
+        EXPECT_LT(seconds, 1.0);
         EXPECT_EQ(out.find("求不出来"), std::string::npos);
         expect_same_roots(roots, printed_roots(out));
     }

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "linalg/determinant.h"
+#include "poly/hurwitz.h"
+#include "tests/dialogue.h"
+
+namespace {
+
+const std::string kAsk =
+    "<clear>请输入方程的最高次数，如果输入0 则退出！注意最高次项系数一定要是正的：";
+const std::string kStable = "\n该系统是稳定的\n";
+const std::string kUnstable = "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n";
+
+std::string coefficient_prompt(int count) {
+    return "请输入" + std::to_string(count) + "个该一般式方程的系数，注意由高次按顺序输入，没有就输入0\n";
+}
+
+// What follows the coefficients: matrix, pause, D line, verdict, pause.
+std::string result(const std::string& rows, const std::string& d_line, bool stable) {
+    return "霍尔维兹矩阵是：\n" + rows + "<pause>" + d_line + (stable ? kStable : kUnstable) +
+           "<pause>";
+}
+
+// One pass of the screen after its degree prompt.
+std::string pass(int n, const std::string& rows, const std::string& d_line, bool stable) {
+    return coefficient_prompt(n + 1) + result(rows, d_line, stable);
+}
+
+std::string typed(const std::vector<double>& a) {
+    std::string s;
+    char buf[40];
+    for (double v : a) {
+        std::snprintf(buf, sizeof buf, "%.17g ", v);
+        s += buf;
+    }
+    return s;
+}
+
+// a[0] s^n + ... + a[n] with the given roots; a root with a non-zero imaginary part stands
+// for its conjugate pair.
+std::vector<double> with_roots(const std::vector<std::complex<double>>& roots) {
+    std::vector<double> p{1};
+    auto times = [&p](std::vector<double> f) {
+        std::vector<double> q(p.size() + f.size() - 1, 0.0);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t j = 0; j < f.size(); ++j) q[i + j] += p[i] * f[j];
+        p = q;
+    };
+    for (auto r : roots) {
+        if (r.imag() == 0)
+            times({1, -r.real()});
+        else
+            times({1, -2 * r.real(), std::norm(r)});
+    }
+    return p;
+}
+
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+}  // namespace
+
+TEST(HurwitzScreen, PrintsMatrixMinorsAndVerdictExactly) {
+    struct Case {
+        int n;
+        const char* coeffs;
+        const char* rows;
+        const char* d_line;
+        bool stable;
+    } cases[] = {
+        {3, "1 6 11 6", "6.00  6.00  0.00  \n1.00  11.00  0.00  \n0.00  6.00  6.00  \n",
+         "D1=6.00  D2=60.00  D3=360.00  ", true},
+        {3, "1 1 1 2", "1.00  2.00  0.00  \n1.00  1.00  0.00  \n0.00  1.00  2.00  \n",
+         "D1=1.00  D2=-1.00  D3=-2.00  ", false},
+        // D1 alone is negative.
+        {2, "1 -1 -1", "-1.00  0.00  \n1.00  -1.00  \n", "D1=-1.00  D2=1.00  ", false},
+        // Zero minors are not positive; the zero pivot leaves D2 and D3 to their own blocks.
+        {3, "1 1 1 1", "1.00  1.00  0.00  \n1.00  1.00  0.00  \n0.00  1.00  1.00  \n",
+         "D1=1.00  D2=0.00  D3=0.00  ", false},
+        {4, "2 1 3 4 5",
+         "1.00  4.00  0.00  0.00  \n2.00  3.00  5.00  0.00  \n0.00  1.00  4.00  0.00  \n"
+         "0.00  2.00  3.00  5.00  \n",
+         "D1=1.00  D2=-5.00  D3=-25.00  D4=-125.00  ", false},
+        {1, "1 3", "3.00  \n", "D1=3.00  ", true},
+        {1, "1 -3", "-3.00  \n", "D1=-3.00  ", false},
+    };
+    for (const Case& c : cases) {
+        std::string input = std::to_string(c.n) + "\n" + c.coeffs + "\n0\n";
+        EXPECT_EQ(dialogue(input, hurwitz_screen),
+                  kAsk + pass(c.n, c.rows, c.d_line, c.stable) + kAsk)
+            << c.coeffs;
+    }
+}
+
+TEST(HurwitzScreen, DegreeZeroLeavesAtOnceAndOtherDegreesRepeat) {
+    EXPECT_EQ(dialogue("0\n", hurwitz_screen), kAsk);
+    EXPECT_EQ(dialogue("1\n1 3\n1\n1 -3\n0\n", hurwitz_screen),
+              kAsk + pass(1, "3.00  \n", "D1=3.00  ", true) + kAsk +
+                  pass(1, "-3.00  \n", "D1=-3.00  ", false) + kAsk);
+}
+
+TEST(HurwitzScreen, NegativeOrTooLargeDegreeIsAskedAgain) {
+    EXPECT_EQ(dialogue("-2\n1\n1 3\n0\n", hurwitz_screen),
+              kAsk + kNegativeSize + pass(1, "3.00  \n", "D1=3.00  ", true) + kAsk);
+    set_memory_budget(1e6);
+    std::string out = dialogue("200\n1\n1 3\n0\n", hurwitz_screen);
+    set_memory_budget(-1);
+    EXPECT_EQ(out, kAsk + kTooLarge + pass(1, "3.00  \n", "D1=3.00  ", true) + kAsk);
+}
+
+// The criterion is only valid for a positive leading coefficient: zero, negative and NaN are
+// refused and the whole polynomial is typed again (the rest of the refused line is dropped).
+TEST(HurwitzScreen, LeadingCoefficientThatIsNotPositiveIsAskedAgain) {
+    const std::string again = "亲，最高次项系数一定要是正的，请重新输入3个系数：\n";
+    for (const char* refused : {"0 1 1", "-1 6 11 6", "nan 1 1"}) {
+        std::string input = std::string("2\n") + refused + "\n1 -1 -1\n0\n";
+        EXPECT_EQ(dialogue(input, hurwitz_screen),
+                  kAsk + coefficient_prompt(3) + again +
+                      result("-1.00  0.00  \n1.00  -1.00  \n", "D1=-1.00  D2=1.00  ", false) +
+                      kAsk)
+            << refused;
+    }
+}
+
+// Stable exactly when every root has a negative real part: polynomials built from their roots,
+// up to degree 10, each stable one next to an unstable twin with one root or pair moved to
+// the right half-plane, and pairs on the imaginary axis where the coefficients are exact
+// (elsewhere rounding decides the sign of a minor that is zero in exact arithmetic).
+TEST(HurwitzScreen, VerdictAgreesWithTheSignsOfTheRealParts) {
+    using C = std::complex<double>;
+    std::vector<std::vector<C>> stable = {
+        {-1.0},
+        {-1.0, -2.0},
+        {C(-0.5, 1), -3.0},
+        {C(-1, 1), C(-2, 0.5)},
+        {-1.0, -2.0, -3.0, -4.0, -5.0},
+        {C(-0.1, 2), C(-0.3, 1), C(-2, 3)},
+        {C(-0.2, 0.5), C(-1, 2), C(-3, 1), -0.5},
+        {C(-0.25, 1), C(-0.5, 3), C(-1, 0.2), C(-2, 2)},
+        {-1.0, -2.0, -3.0, -4.0, -5.0, -6.0, -7.0, -8.0, -9.0, -10.0},
+        {C(-1, 1), C(-0.3, 2), C(-2, 0.5), C(-0.5, 3), C(-3, 1)},
+    };
+    std::mt19937_64 rng(4);
+    std::uniform_real_distribution<double> re(0.2, 3), im(0.3, 3);
+    for (int degree = 3; degree <= 10; ++degree) {
+        std::vector<C> roots;
+        while (static_cast<int>(roots.size()) < degree) {
+            double x = -re(rng);
+            roots.push_back(degree - static_cast<int>(roots.size()) >= 2 && rng() % 3
+                                ? C(x, im(rng))
+                                : C(x, 0));
+        }
+        stable.push_back(roots);
+    }
+    auto verdict = [](const std::vector<C>& roots) {
+        std::vector<double> a = with_roots(roots);
+        std::string out = dialogue(std::to_string(a.size() - 1) + "\n" + typed(a) + "\n0\n",
+                                   hurwitz_screen);
+        bool says_stable = out.find(kStable) != std::string::npos;
+        EXPECT_NE(says_stable, out.find(kUnstable) != std::string::npos) << typed(a);
+        return says_stable;
+    };
+    for (const std::vector<C>& marginal :
+         {std::vector<C>{C(0, 1), -1.0}, {C(0, 1), -1.0, -2.0}, {C(0, 2), C(-1, 1)},
+          {C(0, 1), C(-1, 2), -1.0, -3.0}})
+        EXPECT_FALSE(verdict(marginal)) << typed(with_roots(marginal));
+    for (const auto& roots : stable) {
+        EXPECT_TRUE(verdict(roots)) << typed(with_roots(roots));
+        // The twin: the first root (or pair) mirrored to the right.
+        std::vector<C> twin = roots;
+        twin[0] = C(-roots[0].real(), roots[0].imag());
+        EXPECT_FALSE(verdict(twin)) << typed(with_roots(twin));
+    }
+}
+
+// The minors from one elimination of the whole matrix carry the same bits as eliminating
+// each leading block on its own copy; zero pivots (an exchange of rows in the whole
+// elimination) hand the minors from there on to one elimination per block.
+TEST(HurwitzMinors, SameBitsAsEliminatingEachBlockFromScratch) {
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> real(-5, 5);
+    std::uniform_int_distribution<int> small(-1, 2);
+    std::vector<std::vector<double>> polys = {
+        {1, 1, 1, 1},           // exchange at the second pivot
+        {1, 0, 2, 3, 1},        // a1 = 0: exchange at the first pivot
+        {1, 2, 1, 2, 1, 2, 1},  // a row vanishes in the middle
+        {1, INFINITY, 2, 3},
+    };
+    for (int n = 2; n <= 40; n += 3) {
+        std::vector<double> a(n + 1);
+        for (double& v : a) v = real(rng);
+        a[0] = std::fabs(a[0]);
+        polys.push_back(a);
+        for (double& v : a) v = small(rng);  // zeros everywhere: zero pivots
+        a[0] = 1;
+        polys.push_back(a);
+    }
+    int whole_runs = 0, fallback_runs = 0;
+    for (const auto& a : polys) {
+        const int n = static_cast<int>(a.size()) - 1;
+        Matrix h = hurwitz_matrix(a.data(), n);
+        std::vector<double> d(n);
+        int from_whole = hurwitz_minors(h, n, d.data());
+        (from_whole == n ? whole_runs : fallback_runs)++;
+        EXPECT_EQ(bits(d[0]), bits(a[1]));
+        for (int k = 2; k <= n; ++k) {
+            Matrix block = copy_leading_minor(h, k);
+            double expected = determinant_by_elimination(block, k);
+            EXPECT_EQ(bits(d[k - 1]), bits(expected))
+                << "D" << k << " of " << typed(a) << ": " << d[k - 1] << " vs " << expected;
+        }
+    }
+    // Both ways were taken.
+    EXPECT_GT(whole_runs, 0);
+    EXPECT_GT(fallback_runs, 0);
+}
