@@ -66,6 +66,13 @@ fuzz-coverage: deps
 	$(LLVM_COV) report build-cov/fuzz/numkit_fuzz -instr-profile=build-cov/corpus.profdata \
 	  $(addprefix $(CURDIR)/,app linalg poly stats signal platform)
 
+# numkit against numpy on this machine (Release build; not part of `make test`). QUICK=1 takes
+# fewer runs and leaves out order 4000. The tables also go to $(BUILD)/bench-results.md.
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target numkit_kernel_bench numkit_io_bench
+	/usr/bin/python3 bench/run_bench.py --build $(BUILD) --out $(BUILD)/bench-results.md \
+	  $(if $(filter-out 0,$(QUICK)),--quick)
+
 # docs/plot.png and res/numkit.bmp, drawn by the code; make test checks they are current.
 pictures: build
 	NUMKIT_WRITE_PICTURES=1 ./$(BUILD)/tests/numkit_tests --gtest_filter='Pictures.*'

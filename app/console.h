@@ -73,6 +73,11 @@ void print_text(std::string_view text);
 void print_fixed(double value, int decimals, std::string_view suffix);
 // Appends the printf("%.<decimals>f") text of value to out.
 void append_fixed(std::string& out, double value, int decimals);
+// The same written at p, for decimals 0 ... kFixedMaxDecimals, with kFixedRoom bytes free
+// there (bytes after the text may be overwritten too); returns the end of the text.
+constexpr int kFixedMaxDecimals = 20;
+constexpr int kFixedRoom = 340;
+char* put_fixed(char* p, double value, int decimals);
 
 // Texts of the number reads, shared with the tests.
 extern const char* const kNotANumber;

@@ -5,16 +5,20 @@
 //   a[j][k] = a[j][k] - f[j][i] * a[i][k]   for j > i, in increasing i for every element.
 // Backward elimination is the same with i = n-1 ... 1, rows j < i, in decreasing i.
 //
-// Pivots are taken in blocks of kBlock. For one block, with its pivot rows and its columns
-// (the panel), every element still receives the block's updates in pivot order:
+// Pivots are taken in blocks of up to kBlock. The pivots' columns are the panel; the rows
+// below (forward) or above (backward) the block are its later rows. For one block every
+// element still receives the block's pivots in their order:
 //   A  the panel part of the pivot rows, row after row (each needs the rows before it);
-//   B  the rest of the pivot rows, in column strips side by side;
-//   C  the panel part of every later row, each row on its own, which gives its multipliers;
-//   D  the rest of every later row: a tile of rows x 8 columns takes all of the block's
-//      pivots at once, in order, while it sits in registers.
-// Threads split B by columns and C, D by rows. No element is touched by two threads, and
-// each sees the same operations in the same order as in the plain loop, so the result is the
-// same bits for any block size or thread count.
+//   B  the rest of the pivot rows: in sub-blocks of kSub rows, each first takes the pivots
+//      of the earlier sub-blocks as register tiles, then those of its own rows one by one;
+//      the finished rows are packed into column strips for D;
+//   C  the panel part of the later rows, kPanelRows rows at once, which gives their
+//      multipliers;
+//   D  the rest of the later rows: register tiles of 6 rows x 8 columns take all of the
+//      block's pivots at once, in order, from the packed strips.
+// B and C run side by side, then D: threads split B by columns and C, D by rows. No element
+// is touched by two threads at once, and each sees the same operations in the same order as
+// in the plain loop, so the result is the same bits for any block size or thread count.
 //
 // A zero pivot ends its block early; its row exchange is then done with every earlier pivot
 // applied to the whole matrix, exactly as in the plain loop.
@@ -29,67 +33,139 @@
 namespace {
 
 constexpr int kBlock = 64;
-// Column strips of the pivot rows (step B); a multiple of 8 keeps strips aligned.
-constexpr int kStrip = 256;
-// Rows per tile of step D; parts of C and D are whole tiles.
-constexpr int kTileRows = 4;
+static_assert(kBlock <= kPanelMax);
+// Columns of the pivot rows one part of step B takes (a multiple of the strip width).
+constexpr int kChunk = 128;
+// Pivot rows per sub-block of step B.
+constexpr int kSub = 6;
+// Rows per unit of steps C and D: whole groups of eliminate_panel and of the register tiles.
+constexpr int kRowUnit = 24;
 
 // Part p of `count` units split into `parts` nearly equal runs.
 int split(int count, int parts, int p) {
     return static_cast<int>(static_cast<long long>(count) * p / parts);
 }
 
-// The columns of a block that are not in its panel: [0, lo_end) and [hi_begin, w).
-struct Outside {
-    int lo_end;
-    int hi_begin;
-    int w;
-    int count() const { return lo_end + (w - hi_begin); }
+int strips_of(int columns) { return (columns + kStripWidth - 1) / kStripWidth; }
+
+// Columns [k0, k1) and where their strips start among the packed pivot rows.
+struct Range {
+    int k0, k1, strip0;
 };
 
-// Rows c[0 .. m-1] take the kb pivots u (multipliers f[r][q]) over the outside columns
-// [k0, k1) clipped to them.
-void apply_outside(const RowKernels& K, double* const* c, int m, const double* const* f,
-                   const double* const* u, int kb, const Outside& out, int k0, int k1) {
-    if (kb == 0 || m == 0) return;
-    int a0 = k0, a1 = std::min(k1, out.lo_end);
-    if (a0 < a1) K.tile_sub(c, m, f, u, kb, a0, a1);
-    int b0 = std::max(k0, out.hi_begin), b1 = std::min(k1, out.w);
-    if (b0 < b1) K.tile_sub(c, m, f, u, kb, b0, b1);
-}
+// The columns of the pivot and later rows outside the panel: at most two ranges.
+struct Outside {
+    Range r[2];
+    int ranges = 0;
+    int strips = 0;
+    int columns = 0;
+    void add(int k0, int k1) {
+        if (k0 >= k1) return;
+        r[ranges++] = {k0, k1, strips};
+        strips += strips_of(k1 - k0);
+        columns += k1 - k0;
+    }
+};
 
-// Step B: pivot row r (r = 1 ... kp-1 of rows[]) takes the pivots u[0 .. r-1] over the outside
-// columns. Strips of columns are independent; within one, the rows go in order.
-void pivot_rows_outside(const RowKernels& K, double* const* rows, const double* const* f,
-                        const double* const* u, int kp, const Outside& out) {
-    if (kp <= 1 || out.count() == 0) return;
-    int strips = (out.w + kStrip - 1) / kStrip;
-    double work = 0.5 * kp * kp * out.count();
-    int parts = parts_for(work, strips);
-    run_parts(parts, [&](int p) {
-        int k0 = split(strips, parts, p) * kStrip;
-        int k1 = std::min(out.w, split(strips, parts, p + 1) * kStrip);
-        for (int r = 1; r < kp; ++r) apply_outside(K, rows + r, 1, f + r, u, r, out, k0, k1);
-    });
-}
+struct Block {
+    int kp = 0;                   // pivots, in the order they act
+    int piv[kBlock];              // pivot s: row and column piv[s]
+    const double* u[kBlock];      // row piv[s]
+    int lo = 0, hi = 0;           // the panel: columns [lo, hi)
+    int r0 = 0, r1 = 0;           // the later rows: [r0, r1)
+    bool whole = true;            // every panel column of the later rows, or right of the pivot
+    Outside out;
+};
 
-// The rows, their multiplier rows and the pivot rows of one block, as pointer lists for
-// the tile kernels.
+// The multipliers of every row (kBlock per row, in pivot order) and the packed pivot rows.
 struct Workspace {
-    std::vector<double> f;             // kBlock multipliers per row of the matrix
-    std::vector<double*> rows;         // rows[j] = a[j]
-    std::vector<const double*> frows;  // frows[j] = multipliers of row j
-    std::vector<const double*> u;      // the block's pivot rows in the order they act
+    std::vector<double> f;
+    std::vector<double*> rows;   // rows[j] = a[j]
+    std::vector<double*> frows;  // frows[j] = multipliers of row j
+    std::vector<double> packed;
 
-    Workspace(Matrix& a, int n)
-        : f(static_cast<std::size_t>(n) * kBlock), rows(n), frows(n), u(kBlock) {
+    Workspace(Matrix& a, int n, int w)
+        : f(static_cast<std::size_t>(n) * kBlock),
+          rows(n),
+          frows(n),
+          packed(static_cast<std::size_t>(strips_of(w) + 2) * kBlock * kStripWidth) {
         for (int j = 0; j < n; ++j) {
             rows[j] = a[j];
             frows[j] = f.data() + static_cast<std::size_t>(j) * kBlock;
         }
     }
-    double* fr(int j) { return f.data() + static_cast<std::size_t>(j) * kBlock; }
 };
+
+// Steps B, C and D of one block.
+void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
+    const int kp = b.kp;
+    const std::size_t stride = static_cast<std::size_t>(kp) * kStripWidth;
+    double* packed = ws.packed.data();
+
+    // B, with the packing of the finished pivot rows, and C at the same time: both read only
+    // what step A left, and they write apart.
+    std::vector<Range> chunks;
+    for (int i = 0; i < b.out.ranges; ++i) {
+        const Range& rg = b.out.r[i];
+        for (int k = rg.k0; k < rg.k1; k += kChunk)
+            chunks.push_back({k, std::min(k + kChunk, rg.k1), rg.strip0 + (k - rg.k0) / kStripWidth});
+    }
+    const int nchunks = static_cast<int>(chunks.size());
+    const int later = std::max(0, b.r1 - b.r0);
+    const int units = (later + kRowUnit - 1) / kRowUnit;
+    const int panel = b.hi - b.lo;
+    const int b_parts = parts_for(0.5 * kp * kp * b.out.columns, nchunks);
+    const int c_parts = later ? parts_for(0.5 * later * kp * panel, units) : 0;
+    auto pivot_rows_outside = [&](int p) {
+        for (int c = split(nchunks, b_parts, p); c < split(nchunks, b_parts, p + 1); ++c) {
+            const Range& ch = chunks[c];
+            double* up = packed + static_cast<std::size_t>(ch.strip0) * stride;
+            for (int sb = 0; sb < kp; sb += kSub) {
+                const int mr = std::min(kSub, kp - sb);
+                double* rows[kSub];
+                const double* fr[kSub];
+                for (int t = 0; t < mr; ++t) {
+                    rows[t] = ws.rows[b.piv[sb + t]];
+                    fr[t] = ws.frows[b.piv[sb + t]];
+                }
+                if (sb > 0) K.apply_sub(rows, mr, fr, up, stride, sb, ch.k0, ch.k1);
+                for (int t = 1; t < mr; ++t)
+                    for (int i = 0; i < t; ++i)
+                        K.sub_scaled(rows[t], fr[t][sb + i], rows[i], ch.k0, ch.k1);
+                K.pack(up + static_cast<std::size_t>(sb) * kStripWidth, stride, rows, mr, ch.k0,
+                       ch.k1);
+            }
+        }
+    };
+    auto later_rows_panel = [&](int p) {
+        const int j0 = b.r0 + split(units, c_parts, p) * kRowUnit;
+        const int j1 = std::min(b.r1, b.r0 + split(units, c_parts, p + 1) * kRowUnit);
+        for (int g = j0; g < j1; g += kPanelRows)
+            K.eliminate_panel(ws.rows.data() + g, std::min(kPanelRows, j1 - g), b.u, b.piv, kp,
+                              b.lo, b.hi, b.whole, ws.frows.data() + g);
+    };
+    run_parts(b_parts + c_parts, [&](int p) {
+        if (p < b_parts) {
+            pivot_rows_outside(p);
+        } else {
+            later_rows_panel(p - b_parts);
+        }
+    });
+
+    // D.
+    if (later == 0) return;
+    const int parts = parts_for(static_cast<double>(later) * kp * b.out.columns, units);
+    run_parts(parts, [&](int p) {
+        const int j0 = b.r0 + split(units, parts, p) * kRowUnit;
+        const int j1 = std::min(b.r1, b.r0 + split(units, parts, p + 1) * kRowUnit);
+        for (int i = 0; i < b.out.ranges; ++i) {
+            const Range& rg = b.out.r[i];
+            K.apply_sub(ws.rows.data() + j0, j1 - j0, ws.frows.data() + j0,
+                        packed + static_cast<std::size_t>(rg.strip0) * stride, stride, kp, rg.k0,
+                        rg.k1);
+        }
+    });
+}
 
 // The exchange at a zero pivot: the first later row with a non-zero entry in column i moves
 // up and the old pivot row, negated, takes its place. False when there is none.
@@ -118,7 +194,7 @@ bool eliminate_forward(Matrix& a, int n, int w) {
     // With w == n only the determinant is wanted: columns at or left of a pivot are never
     // read again, so pivot q updates columns q+1 ... only. Otherwise every column is shown.
     const bool whole = w > n;
-    Workspace ws(a, n);
+    Workspace ws(a, n, w);
     std::vector<double> saved(kBlock);
 
     int p0 = 0;
@@ -133,7 +209,7 @@ bool eliminate_forward(Matrix& a, int n, int w) {
         for (int r = p0 + 1; r < pe; ++r) {
             double* ar = a[r];
             std::copy(ar + p0, ar + pe, saved.begin());
-            double* fr = ws.fr(r);
+            double* fr = ws.frows[r];
             for (int q = p0; q < r; ++q) {
                 double f = ar[q] / a[q][q];
                 fr[q - p0] = f;
@@ -145,33 +221,21 @@ bool eliminate_forward(Matrix& a, int n, int w) {
                 break;
             }
         }
-        const int kp = p1 - p0;
-        for (int q = 0; q < kp; ++q) ws.u[q] = a[p0 + q];
-        const Outside out{whole ? p0 : 0, pe, w};
 
-        // B: the pivot rows beyond the panel.
-        pivot_rows_outside(K, ws.rows.data() + p0, ws.frows.data() + p0, ws.u.data(), kp, out);
-
-        // C and D: every later row.
-        const int later = n - p1;
-        const int tiles = (later + kTileRows - 1) / kTileRows;
-        double work = static_cast<double>(later) * kp * (out.count() + kBlock);
-        int parts = parts_for(work, tiles);
-        run_parts(parts, [&](int p) {
-            int j0 = p1 + split(tiles, parts, p) * kTileRows;
-            int j1 = std::min(n, p1 + split(tiles, parts, p + 1) * kTileRows);
-            for (int j = j0; j < j1; ++j) {
-                double* aj = a[j];
-                double* fj = ws.fr(j);
-                for (int q = p0; q < p1; ++q) {
-                    double f = aj[q] / a[q][q];
-                    fj[q - p0] = f;
-                    K.sub_scaled(aj, f, a[q], first_col(q), pe);
-                }
-            }
-            apply_outside(K, ws.rows.data() + j0, j1 - j0, ws.frows.data() + j0, ws.u.data(),
-                          kp, out, 0, w);
-        });
+        Block b;
+        b.kp = p1 - p0;
+        for (int s = 0; s < b.kp; ++s) {
+            b.piv[s] = p0 + s;
+            b.u[s] = a[p0 + s];
+        }
+        b.lo = p0;
+        b.hi = pe;
+        b.r0 = p1;
+        b.r1 = n;
+        b.whole = whole;
+        if (whole) b.out.add(0, p0);
+        b.out.add(pe, w);
+        apply_block(K, ws, b);
         p0 = p1;
     }
     return true;
@@ -186,59 +250,39 @@ double diagonal_product(const Matrix& a, int n) {
 void eliminate_backward(Matrix& a, int n, int w) {
     if (n < 2) return;
     const RowKernels& K = row_kernels();
-    Workspace ws(a, n);
+    Workspace ws(a, n, w);
 
     int b1 = n;
     while (b1 > 1) {
         // Pivots b1-1 down to b0; their panel is columns b0 ... b1-1; later rows are 0 ... b0-1.
         const int b0 = std::max(b1 - kBlock, 0);
-        const int kp = b1 - b0;
-        for (int t = 0; t < kp; ++t) ws.u[t] = a[b1 - 1 - t];
-        // Row pointers of the block in the order the pivots act (decreasing row), so that
-        // pivot row b1-1-t takes the pivots u[0 .. t-1] as step B expects.
-        std::vector<double*> prow(kp);
-        std::vector<const double*> pf(kp);
-        for (int t = 0; t < kp; ++t) {
-            prow[t] = a[b1 - 1 - t];
-            pf[t] = ws.frows[b1 - 1 - t];
+        Block b;
+        b.kp = b1 - b0;
+        for (int s = 0; s < b.kp; ++s) {
+            b.piv[s] = b1 - 1 - s;
+            b.u[s] = a[b1 - 1 - s];
         }
 
         // A: pivot rows over the panel, from the bottom up.
-        for (int t = 1; t < kp; ++t) {
-            double* ar = prow[t];
-            double* fr = ws.fr(b1 - 1 - t);
+        for (int t = 1; t < b.kp; ++t) {
+            double* ar = a[b.piv[t]];
+            double* fr = ws.frows[b.piv[t]];
             for (int s = 0; s < t; ++s) {
-                int q = b1 - 1 - s;
+                int q = b.piv[s];
                 double f = ar[q] / a[q][q];
                 fr[s] = f;
                 K.sub_scaled(ar, f, a[q], b0, b1);
             }
         }
-        const Outside out{b0, b1, w};
 
-        // B: the pivot rows beyond the panel.
-        pivot_rows_outside(K, prow.data(), pf.data(), ws.u.data(), kp, out);
-
-        // C and D: every row above the block.
-        const int tiles = (b0 + kTileRows - 1) / kTileRows;
-        double work = static_cast<double>(b0) * kp * (out.count() + kBlock);
-        int parts = parts_for(work, tiles);
-        run_parts(parts, [&](int p) {
-            int j0 = split(tiles, parts, p) * kTileRows;
-            int j1 = std::min(b0, split(tiles, parts, p + 1) * kTileRows);
-            for (int j = j0; j < j1; ++j) {
-                double* aj = a[j];
-                double* fj = ws.fr(j);
-                for (int s = 0; s < kp; ++s) {
-                    int q = b1 - 1 - s;
-                    double f = aj[q] / a[q][q];
-                    fj[s] = f;
-                    K.sub_scaled(aj, f, a[q], b0, b1);
-                }
-            }
-            apply_outside(K, ws.rows.data() + j0, j1 - j0, ws.frows.data() + j0, ws.u.data(),
-                          kp, out, 0, w);
-        });
+        b.lo = b0;
+        b.hi = b1;
+        b.r0 = 0;
+        b.r1 = b0;
+        b.whole = true;
+        b.out.add(0, b0);
+        b.out.add(b1, w);
+        apply_block(K, ws, b);
         b1 = b0;
     }
 }

@@ -1,14 +1,22 @@
 // Matrix: rows x cols doubles, element m[i][j] with indices from 0.
 //
 // One contiguous block, each row starting on a 64-byte boundary (the stride is the column
-// count rounded up to 8), so kernels can stream rows with vector loads. Elements start at 0.0:
-// a value no read has set is 0.
+// count rounded up to 8), so kernels can stream rows with vector loads; large blocks come on
+// huge pages where the system has them (platform/memory.h). Elements start at 0.0: a value no
+// read has set is 0.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <new>
+
+#include "platform/memory.h"
+
+// Gives a Matrix's block back, knowing its size.
+struct FreeDoubles {
+    std::size_t count;
+    void operator()(double* p) const { free_doubles(p, count); }
+};
 
 struct Matrix {
     int rows = 0;
@@ -20,7 +28,7 @@ struct Matrix {
         : rows(r), cols(c), stride((static_cast<std::size_t>(c) + 7) & ~std::size_t{7}) {
         std::size_t n = static_cast<std::size_t>(r) * stride;
         if (n) {
-            data_.reset(static_cast<double*>(::operator new[](n * sizeof(double), kAlign)));
+            data_ = std::unique_ptr<double[], FreeDoubles>(allocate_doubles(n), FreeDoubles{n});
             std::memset(data_.get(), 0, n * sizeof(double));
         }
     }
@@ -40,11 +48,7 @@ struct Matrix {
     }
 
 private:
-    static constexpr std::align_val_t kAlign{64};
-    struct Free {
-        void operator()(double* p) const { ::operator delete[](p, kAlign); }
-    };
-    std::unique_ptr<double[], Free> data_;
+    std::unique_ptr<double[], FreeDoubles> data_;
 };
 
 // Doubles a rows x cols Matrix occupies, for the memory check before it is made.

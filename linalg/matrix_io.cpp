@@ -1,5 +1,6 @@
 #include "linalg/matrix_io.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/console.h"
@@ -11,19 +12,46 @@ void read_matrix(Matrix& m, int rows, int cols) {
     }
 }
 
-void print_matrix(const Matrix& m, int rows, int cols, int decimals, std::string_view sep) {
-    std::string text;
+void print_matrix(const Matrix& m, int rows, int cols, int decimals, std::string_view sep,
+                  std::string_view row_end) {
+    constexpr std::size_t kSepMax = 8, kRowEndMax = 64;
+    if (decimals < 0 || decimals > kFixedMaxDecimals || sep.size() > kSepMax ||
+        row_end.size() > kRowEndMax) {
+        std::string text;
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < cols; ++j) {
+                append_fixed(text, m[i][j], decimals);
+                text.append(sep);
+            }
+            text.append(row_end);
+        }
+        print_text(text);
+        return;
+    }
+    // The text goes out in pieces of about 64 KiB, written in place.
+    constexpr std::size_t kPiece = 1 << 16;
+    constexpr std::size_t kRoom = kFixedRoom + 128;
+    std::string text(kPiece + kRoom, '\0');
+    // Copied at a fixed size, which compiles to a plain move.
+    char sep_bytes[kSepMax] = {}, end_bytes[kRowEndMax] = {};
+    std::memcpy(sep_bytes, sep.data(), sep.size());
+    std::memcpy(end_bytes, row_end.data(), row_end.size());
+    char* const start = text.data();
+    char* const full = start + kPiece;
+    char* p = start;
     for (int i = 0; i < rows; ++i) {
         const double* r = m[i];
         for (int j = 0; j < cols; ++j) {
-            append_fixed(text, r[j], decimals);
-            text.append(sep);
+            p = put_fixed(p, r[j], decimals);
+            std::memcpy(p, sep_bytes, kSepMax);
+            p += sep.size();
+            if (p >= full) {
+                print_text(std::string_view(start, static_cast<std::size_t>(p - start)));
+                p = start;
+            }
         }
-        text.push_back('\n');
-        if (text.size() >= 1 << 16) {
-            print_text(text);
-            text.clear();
-        }
+        std::memcpy(p, end_bytes, kRowEndMax);
+        p += row_end.size();
     }
-    print_text(text);
+    print_text(std::string_view(start, static_cast<std::size_t>(p - start)));
 }

@@ -8,5 +8,6 @@
 // Reads rows x cols numbers with read_double in row order; nothing printed between them.
 void read_matrix(Matrix& m, int rows, int cols);
 
-// Each row: every element as printf("%.<decimals>f") followed by sep, then "\n".
-void print_matrix(const Matrix& m, int rows, int cols, int decimals, std::string_view sep);
+// Each row: every element as printf("%.<decimals>f") followed by sep, then row_end.
+void print_matrix(const Matrix& m, int rows, int cols, int decimals, std::string_view sep,
+                  std::string_view row_end = "\n");

@@ -1,22 +1,49 @@
 // The inner loops of the elimination and product kernels, over rows of doubles.
 //
 // Each element is computed with exactly the operations and order written here, one rounding
-// per product and per sum; the vector versions (AVX2 when the processor has it, SSE2
-// otherwise) only do several elements at once, so they give the same bits as the plain loops.
+// per product, per quotient and per sum; the vector versions (AVX2 when the processor has it,
+// SSE2 otherwise) only do several elements at once, so they give the same bits as the plain
+// loops.
 #pragma once
+
+#include <cstddef>
+
+// Widest panel eliminate_panel takes, in columns.
+constexpr int kPanelMax = 128;
+// Columns per packed strip, and the rows eliminate_panel takes at once.
+constexpr int kStripWidth = 8;
+constexpr int kPanelRows = 8;
 
 struct RowKernels {
     // dst[k] = dst[k] - f * src[k] for k0 <= k < k1.
     void (*sub_scaled)(double* dst, double f, const double* src, int k0, int k1);
     // dst[k] = dst[k] / d for k0 <= k < k1.
     void (*divide)(double* dst, double d, int k0, int k1);
-    // For each of the m rows c[r] and each column k0 <= k < k1, for q = 0 ... kb-1 in order:
-    //   tile_sub:  c[r][k] = c[r][k] - f[r][q] * u[q][k]
-    //   tile_add:  c[r][k] = f[r][q] * u[q][k] + c[r][k]
-    void (*tile_sub)(double* const* c, int m, const double* const* f, const double* const* u,
-                     int kb, int k0, int k1);
-    void (*tile_add)(double* const* c, int m, const double* const* f, const double* const* u,
-                     int kb, int k0, int k1);
+
+    // Copies columns [k0, k1) of rows[0 .. kb-1] into strips of kStripWidth columns, the last
+    // one padded with zeros: column k0 + 8 s + c of rows[q] goes to up[s * strip_stride + 8 q + c].
+    void (*pack)(double* up, std::size_t strip_stride, const double* const* rows, int kb, int k0,
+                 int k1);
+
+    // For each of the m rows c[r] and each column k0 <= k < k1, for q = 0 ... kb-1 in order,
+    // u_q being row q as pack left it in up:
+    //   apply_sub:    c[r][k] = c[r][k] - f[r][q] * u_q[k]
+    //   apply_add:    c[r][k] = f[r][q] * u_q[k] + c[r][k]
+    //   apply_first:  the same as apply_add with every c[r][k] first set to 0.0 (what c held
+    //                 is never read)
+    void (*apply_sub)(double* const* c, int m, const double* const* f, const double* up,
+                      std::size_t strip_stride, int kb, int k0, int k1);
+    void (*apply_add)(double* const* c, int m, const double* const* f, const double* up,
+                      std::size_t strip_stride, int kb, int k0, int k1);
+    void (*apply_first)(double* const* c, int m, const double* const* f, const double* up,
+                        std::size_t strip_stride, int kb, int k0, int k1);
+
+    // Rows c[0 .. m-1] (m <= kPanelRows) take the pivots s = 0 ... kp-1 in order over the
+    // panel columns [lo, hi) (hi - lo <= kPanelMax). Pivot s sits in column piv[s] of row u[s]:
+    //   f[r][s] = c[r][piv[s]] / u[s][piv[s]], then c[r][k] = c[r][k] - f[r][s] * u[s][k]
+    // for every panel column k when `whole`, for the panel columns right of piv[s] otherwise.
+    void (*eliminate_panel)(double* const* c, int m, const double* const* u, const int* piv,
+                            int kp, int lo, int hi, bool whole, double* const* f);
 };
 
 // The fastest version this processor runs.

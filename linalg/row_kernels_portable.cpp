@@ -2,5 +2,6 @@
 #include "linalg/row_kernels.h"
 #include "linalg/row_kernels_impl.h"
 
-const RowKernels row_kernels_portable = {sub_scaled_impl, divide_impl, tile_sub_impl,
-                                         tile_add_impl};
+const RowKernels row_kernels_portable = {sub_scaled_impl,  divide_impl,      pack_impl,
+                                         apply_sub_impl,   apply_add_impl,   apply_first_impl,
+                                         eliminate_panel_impl};

@@ -12,28 +12,8 @@
 #include <string>
 
 #include "app/console.h"
+#include "linalg/matrix_io.h"
 #include "linalg/matrix_product.h"
-
-namespace {
-
-void print_tabbed_rows(const Matrix& a, int rows, int cols) {
-    std::string text;
-    for (int r = 0; r < rows; ++r) {
-        const double* row = a[r];
-        for (int c = 0; c < cols; ++c) {
-            append_fixed(text, row[c], 2);
-            text.append("  ");
-        }
-        text.append("\n\t");
-        if (text.size() >= 1 << 16) {
-            print_text(text);
-            text.clear();
-        }
-    }
-    print_text(text);
-}
-
-}  // namespace
 
 double circular_convolve_doubles(double l) {
     return matrix_doubles(l, l) + 2 * matrix_doubles(l, 1);
@@ -53,10 +33,10 @@ Matrix circular_convolve(const double* x, int m, const double* h, int n, int l) 
     for (int i = 0; i < l; ++i) column[i][0] = i < n ? h[i] : 0.0;
 
     print_text("\n\t卷积矩阵是：\n\t");
-    print_tabbed_rows(c, l, l);
+    print_matrix(c, l, l, 2, "  ", "\n\t");
     // The column is announced with the same words as the matrix.
     print_text("\n卷积矩阵是：\n\t");
-    print_tabbed_rows(column, l, 1);
+    print_matrix(column, l, 1, 2, "  ", "\n\t");
     Matrix result = matrix_product(c, l, l, column, l, 1);
     flush_input();
     clear_screen();

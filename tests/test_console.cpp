@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,15 +134,75 @@ TEST(Sizes, MemoryBudget) {
     EXPECT_FALSE(fits_in_memory(1e20));
 }
 
+// Every fixed format the screens print, as printf spells it, on the special values and on a
+// large random table: random bit patterns (every exponent, subnormals, NaN payloads), values
+// of every magnitude, and halfway cases that are exact in binary.
 TEST(Output, FixedMatchesPrintf) {
-    for (double v : std::initializer_list<double>{0.0, -0.0, 0.125, 2.675, -1.5, 1e300, 123456.789, NAN, -NAN, INFINITY,
-                     -INFINITY, 5e-324}) {
-        for (int d : {2, 4, 6, 10}) {
+    struct Format {
+        const char* printf_format;
+        int decimals;
+    } formats[] = {{"%.2f", 2}, {"%.3f", 3}, {"%.4f", 4}, {"%lf", 6}, {"%.10f", 10}};
+    std::vector<double> values = {
+        0.0, -0.0, 0.125, 2.675, -1.5, 1e300, 123456.789, NAN, -NAN, INFINITY, -INFINITY,
+        5e-324, -5e-324, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::min(), -0.001, -0.0049999, 0.005, 0.015, 0.375, 2.5, -2.5,
+        0.5, 1.5, 999.9995, 9.9999999999995, 1e15 + 0.5, 4503599627370497.0, 1e22, 1e23};
+    double payload_nan;
+    std::uint64_t bits = 0xFFF8000000000123ull;  // a negative NaN with a payload
+    std::memcpy(&payload_nan, &bits, sizeof bits);
+    values.push_back(payload_nan);
+    std::mt19937_64 gen(2024);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t b = gen();
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        values.push_back(v);
+    }
+    std::uniform_real_distribution<double> exponent(-12, 16), mantissa(-10, 10);
+    for (int i = 0; i < 20000; ++i) values.push_back(mantissa(gen) * std::pow(10.0, exponent(gen)));
+    // Halfway between two printed values, exactly: k / 2^j with few fraction digits.
+    for (int i = 0; i < 5000; ++i) {
+        int j = static_cast<int>(gen() % 12) + 1;
+        double k = static_cast<double>(static_cast<std::int64_t>(gen() % 2000001) - 1000000);
+        values.push_back(std::ldexp(k, -j));
+    }
+    int failures = 0;
+    for (double v : values) {
+        for (const Format& f : formats) {
             char buf[512];
-            std::snprintf(buf, sizeof buf, "%.*f", d, v);
+            std::snprintf(buf, sizeof buf, f.printf_format, v);
             std::string s;
-            append_fixed(s, v, d);
-            EXPECT_EQ(s, buf) << v << " with " << d;
+            append_fixed(s, v, f.decimals);
+            if (s != buf && ++failures <= 10) {
+                ADD_FAILURE() << std::hexfloat << v << " with " << f.printf_format << ": " << s
+                              << " vs " << buf;
+            }
         }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The "%lf" read gives the value strtod gives, on numbers as users and programs write them.
+TEST(NumberReads, RandomTableAsStrtod) {
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> exponent(-30, 30), mantissa(-10, 10);
+    std::vector<std::string> texts = {"0", "-0", "0.1", "1e-320", "2.2250738585072011e-308",
+                                      "1.7976931348623157e308", "9007199254740993",
+                                      "0.30000000000000004441", "123456789012345678901234567890"};
+    const char* const formats[] = {"%.17g", "%.6f", "%.3e", "%.2f", "%g"};
+    for (int i = 0; i < 20000; ++i) {
+        char buf[64];
+        double v = mantissa(gen) * std::pow(10.0, exponent(gen));
+        std::snprintf(buf, sizeof buf, formats[i % 5], v);
+        texts.push_back(buf);
+    }
+    std::string input;
+    for (const std::string& t : texts) input += t + (input.size() % 7 ? " " : "\n");
+    input += "\n";
+    std::vector<double> read = doubles(input, static_cast<int>(texts.size()));
+    ASSERT_EQ(read.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        double expected = std::strtod(texts[i].c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&read[i], &expected, sizeof expected), 0) << texts[i];
     }
 }

@@ -96,7 +96,7 @@ Matrix test_matrix(Kind kind, int n, int w, std::uint64_t seed) {
         case Kind::Random: break;
         case Kind::ZeroPivots:
             // At the very first pivot, mid-block, on a block edge and near the end.
-            for (int r : {0, 1, 5, 63, 64, 70, 130, n - 2}) {
+            for (int r : {0, 1, 5, 6, 11, 12, 63, 64, 70, 100, 130, n - 2}) {
                 if (r <= 0 || r >= n - 1) continue;
                 make_zero_pivot(m, r, r / 2);
             }
@@ -154,11 +154,13 @@ std::string first_difference(const Matrix& x, const Matrix& y, int rows, int col
     return first_difference(x, y, rows, cols, [](int) { return 0; });
 }
 
-// Orders around every boundary of the blocking: 1 ... 20 and the edges of 64-pivot blocks,
-// 4-row tiles, 8-column strips and 256-column strips.
-const int kOrders[] = {1,  2,  3,  4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,
-                       16, 17, 18, 19,  20,  31,  33,  63,  64,  65,  66,  100, 127, 128, 129,
-                       131, 191, 200, 255, 256, 257, 300};
+// Orders around every boundary of the blocking: 1 ... 20, the edges of 64-pivot blocks and of
+// their 6-row sub-blocks, of 6-row register tiles, 8-row panel groups and 24-row units of
+// work, and of 8-column and 128-column strips.
+const int kOrders[] = {1,  2,  3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,
+                       15, 16, 17,  18,  19,  20,  23,  24,  25,  31,  33,  47,  48,  49,
+                       63, 64, 65,  66,  70,  71,  72,  73,  100, 127, 128, 129, 131, 191,
+                       192, 193, 200, 255, 256, 257, 300};
 const Kind kKinds[] = {Kind::Random,    Kind::ZeroPivots, Kind::ZeroColumn,
                        Kind::FirstColumnLastRow, Kind::Duplicate, Kind::Special};
 
@@ -230,7 +232,8 @@ TEST_P(EveryThreadCount, ProductMatchesPlainLoop) {
     };
     const Shape shapes[] = {{1, 1, 1},     {2, 2, 2},     {3, 5, 7},     {7, 3, 1},
                             {300, 300, 1}, {4, 9, 8},     {5, 8, 9},     {64, 64, 64},
-                            {65, 257, 33}, {129, 300, 131}, {300, 256, 300}, {17, 513, 16}};
+                            {65, 257, 33}, {129, 300, 131}, {300, 256, 300}, {17, 513, 16},
+                            {61, 300, 250}, {6, 1, 8},     {25, 600, 23}};
     for (const Shape& s : shapes) {
         SCOPED_TRACE(std::to_string(s.ra) + "x" + std::to_string(s.ca) + " by " +
                      std::to_string(s.ca) + "x" + std::to_string(s.cb));
@@ -239,6 +242,9 @@ TEST_P(EveryThreadCount, ProductMatchesPlainLoop) {
         a[0][0] = -0.0;  // -0 * x + 0.0 must come out +0 in both
         b[0][0] = 0.0;
         Matrix fast(s.ra, s.cb), plain(s.ra, s.cb);
+        // What the result held before must not matter.
+        for (int i = 0; i < s.ra; ++i)
+            for (int j = 0; j < s.cb; ++j) fast[i][j] = std::numeric_limits<double>::quiet_NaN();
         multiply_into(a, s.ra, s.ca, b, s.cb, fast);
         plain_product(a, s.ra, s.ca, b, s.cb, plain);
         ASSERT_EQ(first_difference(fast, plain, s.ra, s.cb), "");
@@ -248,22 +254,43 @@ TEST_P(EveryThreadCount, ProductMatchesPlainLoop) {
 // The portable version (SSE2 or plain) and the AVX2 one give the same bits.
 TEST(RowKernels, PortableAndAvx2Agree) {
     if (!have_avx2()) GTEST_SKIP() << "no AVX2 on this processor";
-    const int m = 7, kb = 13, cols = 37;
+    const int m = 13, kb = 11, cols = 37;
     Matrix c1 = random_matrix(m, cols, 1), f = random_matrix(m, kb, 2), u = random_matrix(kb, cols, 3);
     Matrix c2 = c1.copy();
     std::vector<double*> r1(m), r2(m);
     std::vector<const double*> fr(m), ur(kb);
     for (int i = 0; i < m; ++i) r1[i] = c1[i], r2[i] = c2[i], fr[i] = f[i];
     for (int q = 0; q < kb; ++q) ur[q] = u[q];
-    row_kernels_avx2.tile_sub(r1.data(), m, fr.data(), ur.data(), kb, 1, cols);
-    row_kernels_portable.tile_sub(r2.data(), m, fr.data(), ur.data(), kb, 1, cols);
-    row_kernels_avx2.tile_add(r1.data(), m, fr.data(), ur.data(), kb, 0, cols);
-    row_kernels_portable.tile_add(r2.data(), m, fr.data(), ur.data(), kb, 0, cols);
+    const std::size_t stride = kb * kStripWidth;
+    std::vector<double> p1(5 * stride), p2(5 * stride);
+    row_kernels_avx2.pack(p1.data(), stride, ur.data(), kb, 1, cols);
+    row_kernels_portable.pack(p2.data(), stride, ur.data(), kb, 1, cols);
+    EXPECT_EQ(p1, p2);
+    row_kernels_avx2.apply_sub(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols);
+    row_kernels_portable.apply_sub(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
+    row_kernels_avx2.apply_add(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols);
+    row_kernels_portable.apply_add(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
+    row_kernels_avx2.apply_first(r1.data() + 5, 4, fr.data(), p1.data(), stride, kb, 1, cols);
+    row_kernels_portable.apply_first(r2.data() + 5, 4, fr.data(), p2.data(), stride, kb, 1, cols);
     row_kernels_avx2.sub_scaled(c1[0], 0.3, c1[1], 3, cols);
     row_kernels_portable.sub_scaled(c2[0], 0.3, c2[1], 3, cols);
     row_kernels_avx2.divide(c1[2], 3.7, 0, cols);
     row_kernels_portable.divide(c2[2], 3.7, 0, cols);
+    // Rows 3 ... 9 take pivots from rows 0 ... 2 (columns 0, 1, 2) over columns 0 ... 19.
+    const int piv[] = {0, 1, 2};
+    const double* pivot_rows1[] = {c1[10], c1[11], c1[12]};
+    const double* pivot_rows2[] = {c2[10], c2[11], c2[12]};
+    Matrix g1(m, kb), g2(m, kb);
+    std::vector<double*> gf1(m), gf2(m);
+    for (int i = 0; i < m; ++i) gf1[i] = g1[i], gf2[i] = g2[i];
+    for (bool whole : {false, true}) {
+        row_kernels_avx2.eliminate_panel(r1.data() + 3, 7, pivot_rows1, piv, 3, 0, 20, whole,
+                                         gf1.data());
+        row_kernels_portable.eliminate_panel(r2.data() + 3, 7, pivot_rows2, piv, 3, 0, 20, whole,
+                                             gf2.data());
+    }
     EXPECT_EQ(first_difference(c1, c2, m, cols), "");
+    EXPECT_EQ(first_difference(g1, g2, m, kb), "");
 }
 
 }  // namespace

@@ -1,0 +1,310 @@
+"""numkit against numpy, side by side: `make bench` (or `make bench QUICK=1`).
+
+Three tables, each a median of several runs, numkit and numpy runs taking turns on the same
+inputs so that a busy machine slows both alike:
+
+  end to end  numkit fed a scripted session (main menu, the screen, back out, exit), output to
+              /dev/null, against numpy_jobs.py reading the same file, echoing it in the same
+              formats, computing and printing the result;
+  kernels     the elimination and product kernels alone against numpy/OpenBLAS slogdet,
+              solve and @, with one thread and with every core;
+  number I/O  numbers read ("%lf") and printed ("%.2f", "%.10f", "%lf") per second.
+
+Ratios are numkit's time over numpy's: below 1 numkit is faster.
+"""
+import argparse
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import time
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+JOBS = os.path.join(HERE, "numpy_jobs.py")
+PYTHON = "/usr/bin/python3"
+FAREWELL = "\t\t感谢使用numkit\n"
+
+
+# --- Inputs --------------------------------------------------------------------------------
+
+def rows_text(a, fmt="%.4f"):
+    line = " ".join([fmt] * a.shape[1]) + "\n"
+    return "".join(line % tuple(r) for r in a)
+
+
+def session_text(job, n, rng):
+    """The typed answers for one job."""
+    a = rng.uniform(-10, 10, (n, n))
+    if job == "det":
+        return "1\n%d\n%s0\n0\n" % (n, rows_text(a))
+    if job == "solve":
+        b = rng.uniform(-10, 10, (1, n))
+        return "3\n%d\n%s%s0\n0\n" % (n, rows_text(a), rows_text(b))
+    if job == "inverse":
+        return "7\n3\n%d\n%s0\n0\n" % (n, rows_text(a))
+    if job == "product":
+        b = rng.uniform(-10, 10, (n, n))
+        return ("7\n1\n%d %d\n%d %d\n%s%s0\n0\n" % (n, n, n, n, rows_text(a), rows_text(b)))
+    if job == "power":
+        a = rng.uniform(-1, 1, (n, n))
+        return "7\n2\n%d\n%s5\n0\n0\n" % (n, rows_text(a))
+    if job == "convolution":
+        # L = M + N - 1: the linear convolution.
+        m = n * 3 // 5
+        k = n - m + 1
+        x = rng.uniform(-10, 10, (1, m))
+        h = rng.uniform(-10, 10, (1, k))
+        return ("8\n1\n%d\n%s%d\n%s%d\n0\nN\n0\n0\n" % (m, rows_text(x), k, rows_text(h), n))
+    if job == "hurwitz":
+        c = rng.uniform(0.5, 2.0, (1, n + 1))
+        return "5\n%d\n%s0\n0\n" % (n, rows_text(c))
+    raise ValueError(job)
+
+
+def write_once(path, make):
+    if not os.path.exists(path):
+        tmp = path + ".tmp"
+        make(tmp)
+        os.replace(tmp, path)
+    return path
+
+
+# --- Timing --------------------------------------------------------------------------------
+
+def timed(cmd, stdin_path=None, env=None):
+    with open(stdin_path or os.devnull, "rb") as inp:
+        start = time.perf_counter()
+        r = subprocess.run(cmd, stdin=inp, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           env=env)
+        elapsed = time.perf_counter() - start
+    if r.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(cmd), r.stderr.decode(errors="replace")))
+    return elapsed
+
+
+def output_of(cmd, stdin_path, env=None):
+    with open(stdin_path, "rb") as inp:
+        r = subprocess.run(cmd, stdin=inp, capture_output=True, env=env)
+    if r.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(cmd), r.stderr.decode(errors="replace")))
+    return r.stdout.decode("utf-8", errors="replace")
+
+
+def times_of(cmd, env=None):
+    """Runs a bench program that prints its own run times; returns them."""
+    r = subprocess.run(cmd, capture_output=True, text=True, env=env)
+    if r.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(cmd), r.stderr))
+    return r.stdout
+
+
+def numkit_env():
+    env = dict(os.environ)
+    # The plot is drawn in the console (no window), as in a script run without a display.
+    for var in ("DISPLAY", "WAYLAND_DISPLAY"):
+        env.pop(var, None)
+    return env
+
+
+def numpy_env(threads=None):
+    env = dict(os.environ)
+    if threads:
+        env["OPENBLAS_NUM_THREADS"] = str(threads)
+    else:
+        env.pop("OPENBLAS_NUM_THREADS", None)
+    return env
+
+
+def fmt_s(s):
+    return "%.3f" % s if s >= 0.1 else "%.4f" % s
+
+
+# --- The three tables ------------------------------------------------------------------------
+
+E2E = [
+    ("determinant", "det", 500), ("determinant", "det", 1000), ("determinant", "det", 2000),
+    ("linear system", "solve", 1000), ("inverse", "inverse", 500),
+    ("product", "product", 500), ("power, p = 5", "power", 500),
+    ("circular convolution", "convolution", 1000), ("Hurwitz test", "hurwitz", 200),
+]
+
+
+# What numkit's output of each job must contain.
+MARKERS = {"det": "该行列式的值是", "solve": "结果增广矩阵是", "inverse": "结果增广矩阵是",
+           "product": "AxB矩阵结果是di=", "power": "最终结果是", "convolution": "AxB矩阵结果是di="}
+
+
+def end_to_end(numkit, work, repeats, report):
+    report("## End to end: scripted session, output to /dev/null\n")
+    report("| job | size | numkit s | numpy s | numkit/numpy |")
+    report("|---|---:|---:|---:|---:|")
+    env = numkit_env()
+    for title, job, n in E2E:
+        path = os.path.join(work, "session-%s-%d.txt" % (job, n))
+
+        def make(tmp):
+            text = session_text(job, n, np.random.default_rng(n))
+            with open(tmp, "w") as f:
+                f.write(text)
+        write_once(path, make)
+        marker = MARKERS[job] if job != "hurwitz" else "D%d=" % n
+        # The session must reach the screen through the main menu, compute, and leave
+        # numkit through the menu again.
+        shown = output_of([numkit], path, env)
+        if marker not in shown or not shown.endswith(FAREWELL):
+            sys.exit("the %s session did not run as intended (see %s)" % (job, path))
+        output_of([PYTHON, JOBS, job], path, numpy_env())
+        nk, npy = [], []
+        for _ in range(repeats):
+            nk.append(timed([numkit], path, env))
+            npy.append(timed([PYTHON, JOBS, job], path, numpy_env()))
+        a, b = statistics.median(nk), statistics.median(npy)
+        report("| %s | %d | %s | %s | %.2f |" % (title, n, fmt_s(a), fmt_s(b), a / b))
+    report("")
+
+
+def flops(kernel, n, side):
+    n = float(n)
+    if kernel == "product":
+        return 2 * n ** 3
+    if kernel == "det":
+        return 2 * n ** 3 / 3
+    # solve: numkit's Gauss-Jordan on [A | b] updates every column of every row for every
+    # pivot, forward and backward: 2 n^2 (n + 1). LAPACK's LU and two triangular solves:
+    # 2/3 n^3 + 2 n^2.
+    return 2 * n * n * (n + 1) if side == "numkit" else 2 * n ** 3 / 3 + 2 * n * n
+
+
+def kernels(bench, work, orders, repeats, report):
+    cores = os.cpu_count() or 1
+    report("## Kernels alone (GFLOP/s; each side counts its own operations)\n")
+    report("numkit: `determinant_by_elimination`, the solver's Gauss-Jordan reduction of "
+           "[A | b] without printing, `matrix_product`'s product; numpy: `slogdet`, "
+           "`solve`, `@`.\n")
+    report("| kernel | order | threads | numkit s | numpy s | numkit GFLOP/s | "
+           "numpy GFLOP/s | numkit/numpy time |")
+    report("|---|---:|---:|---:|---:|---:|---:|---:|")
+    names = {"det": "determinant / slogdet", "solve": "solver / solve",
+             "product": "product / @"}
+    for n in orders:
+        rng = np.random.default_rng(1000 + n)
+        fa = write_once(os.path.join(work, "a-%d.f64" % n),
+                        lambda t: rng.uniform(-1, 1, (n, n)).tofile(t))
+        fb = write_once(os.path.join(work, "b-%d.f64" % n),
+                        lambda t: rng.uniform(-1, 1, (n, n)).tofile(t))
+        # Several short turns each, so a burst of load elsewhere does not fall on one side.
+        turns, reps = (3, max(2, repeats - 2)) if n < 4000 else (2, 2)
+        for threads in (1, cores):
+            for kernel in ("det", "solve", "product"):
+                nk, npy = [], []
+                for _ in range(turns):
+                    nk += map(float, times_of(
+                        [bench, kernel, str(n), str(threads), str(reps), fa, fb]).split())
+                    npy += map(float, times_of(
+                        [PYTHON, JOBS, "kernel", kernel, str(n), str(reps), fa, fb],
+                        numpy_env(threads)).split())
+                a, b = statistics.median(nk), statistics.median(npy)
+                report("| %s | %d | %d | %s | %s | %.1f | %.1f | %.2f |" % (
+                    names[kernel], n, threads, fmt_s(a), fmt_s(b),
+                    flops(kernel, n, "numkit") / a / 1e9, flops(kernel, n, "numpy") / b / 1e9,
+                    a / b))
+    report("")
+
+
+def number_io(bench, work, repeats, report):
+    report("## Number input and output (millions of numbers per second)\n")
+    cols = 1000
+    path = write_once(os.path.join(work, "numbers.txt"), lambda t: open(t, "w").write(
+        rows_text(np.random.default_rng(7).uniform(-1000, 1000, (1000, cols)), "%.6f")))
+    nk = {}
+    npy = {}
+    for _ in range(2):
+        for line in times_of([bench, path, str(cols), str(repeats)]).splitlines():
+            name, count, *t = line.split()
+            nk.setdefault(name, []).extend(float(x) for x in t)
+        for line in times_of([PYTHON, JOBS, "io", path, str(cols), str(repeats)],
+                             numpy_env()).splitlines():
+            name, count, *t = line.split()
+            npy.setdefault(name, []).extend(float(x) for x in t)
+    count = cols * 1000
+    report("| stage | numkit M/s | numpy M/s | numkit/numpy time |")
+    report("|---|---:|---:|---:|")
+    titles = {"parse": 'read "%lf" (numpy: loadtxt)', "format_2": 'print "%.2f  "',
+              "format_10": 'print "%.10f "', "format_lf": 'print "%lf  "'}
+    for name in ("parse", "format_2", "format_10", "format_lf"):
+        a, b = statistics.median(nk[name]), statistics.median(npy[name])
+        report("| %s | %.1f | %.1f | %.2f |" % (titles[name], count / a / 1e6, count / b / 1e6,
+                                                a / b))
+    report("")
+
+
+def machine():
+    """The processor as /proc/cpuinfo names it, with its family and model."""
+    info = {}
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                key, _, value = line.partition(":")
+                key = key.strip()
+                if key in ("model name", "cpu family", "model") and key not in info:
+                    info[key] = value.strip()
+                if not line.strip() and info:
+                    break
+    except OSError:
+        pass
+    name = info.get("model name", "unknown processor")
+    if "cpu family" in info and "model" in info:
+        name += " (family %s, model %s)" % (info["cpu family"], info["model"])
+    return name
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--build", default="build", help="the Release build directory")
+    p.add_argument("--quick", action="store_true", help="fewer runs, no order 4000")
+    p.add_argument("--only", choices=["e2e", "kernels", "io"], action="append",
+                   help="run only these tables (may be repeated)")
+    p.add_argument("--out", help="also write the tables to this file")
+    args = p.parse_args()
+
+    build = os.path.abspath(args.build)
+    numkit = os.path.join(build, "numkit")
+    kernel_bench = os.path.join(build, "bench", "numkit_kernel_bench")
+    io_bench = os.path.join(build, "bench", "numkit_io_bench")
+    work = os.path.join(build, "bench-work")
+    os.makedirs(work, exist_ok=True)
+    repeats = 3 if args.quick else 5
+    orders = [500, 1000, 2000] + ([] if args.quick else [4000])
+    only = set(args.only or ["e2e", "kernels", "io"])
+
+    lines = []
+
+    def report(text):
+        print(text, flush=True)
+        lines.append(text)
+
+    load = os.getloadavg()
+    report("# numkit against numpy\n")
+    report("Machine: %s, %d cores (%s); numpy %s with OpenBLAS. Medians of %d runs per side "
+           "(kernels: of 4 to 9), numkit and numpy taking turns in one run; load average at the "
+           "start %.1f." % (machine(), os.cpu_count() or 1, platform.machine(), np.__version__,
+                             repeats, load[0]))
+    report("")
+    t0 = time.time()
+    if "e2e" in only:
+        end_to_end(numkit, work, repeats, report)
+    if "kernels" in only:
+        kernels(kernel_bench, work, orders, repeats, report)
+    if "io" in only:
+        number_io(io_bench, work, repeats, report)
+    report("Took %.0f s; load average at the end %.1f." % (time.time() - t0, os.getloadavg()[0]))
+    if args.out:
+        with open(args.out, "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()

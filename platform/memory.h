@@ -1,0 +1,11 @@
+// Storage for the large arrays of doubles the matrices live in.
+//
+// Blocks of a few MiB and more are aligned to 2 MiB and asked to be backed by huge pages: the
+// kernels walk many rows at once, each on pages of its own, and huge pages need far fewer
+// TLB entries for that. Smaller blocks are 64-byte aligned, like every row.
+#pragma once
+
+#include <cstddef>
+
+double* allocate_doubles(std::size_t count);
+void free_doubles(double* p, std::size_t count);
