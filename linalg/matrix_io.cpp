@@ -39,19 +39,25 @@ void print_matrix(const Matrix& m, int rows, int cols, int decimals, std::string
     char* const start = text.data();
     char* const full = start + kPiece;
     char* p = start;
+    // A piece is full once it reaches `full`; what one element or one row end writes past it
+    // fits in the room behind. Rows without columns fill pieces with row ends alone.
+    auto flush_when_full = [&] {
+        if (p >= full) {
+            print_text(std::string_view(start, static_cast<std::size_t>(p - start)));
+            p = start;
+        }
+    };
     for (int i = 0; i < rows; ++i) {
         const double* r = m[i];
         for (int j = 0; j < cols; ++j) {
             p = put_fixed(p, r[j], decimals);
             std::memcpy(p, sep_bytes, kSepMax);
             p += sep.size();
-            if (p >= full) {
-                print_text(std::string_view(start, static_cast<std::size_t>(p - start)));
-                p = start;
-            }
+            flush_when_full();
         }
         std::memcpy(p, end_bytes, kRowEndMax);
         p += row_end.size();
+        flush_when_full();
     }
     print_text(std::string_view(start, static_cast<std::size_t>(p - start)));
 }
