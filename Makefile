@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz fuzz-coverage bench pictures clean
+.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz fuzz-corpus fuzz-coverage bench pictures clean
 
 all: build
 
@@ -49,6 +49,14 @@ fuzz: fuzz-build
 	cd build-fuzz && ./fuzz/numkit_fuzz -dict=../fuzz/numkit.dict -max_len=4096 -timeout=20 \
 	  -rss_limit_mb=1024 -max_total_time=$(FUZZ_SECONDS) -fork=$(FUZZ_WORKERS) \
 	  -print_final_stats=1 ../fuzz/corpus-work ../fuzz/corpus
+
+# fuzz/corpus again from itself and fuzz/corpus-work: the fewest, smallest inputs that reach
+# every edge either reaches (counters left out, so the committed corpus stays small).
+fuzz-corpus: fuzz-build
+	rm -rf build-fuzz/corpus-merged && mkdir build-fuzz/corpus-merged
+	cd build-fuzz && ./fuzz/numkit_fuzz -merge=1 -use_counters=0 -max_len=4096 -timeout=20 \
+	  -rss_limit_mb=1024 corpus-merged ../fuzz/corpus $(if $(wildcard fuzz/corpus-work),../fuzz/corpus-work)
+	rm -rf fuzz/corpus && mv build-fuzz/corpus-merged fuzz/corpus
 
 # Lines of numkit's own code (app, linalg, poly, stats, signal, platform) that the fuzz corpus
 # reaches, with clang's source-based coverage. Needs llvm-14 (llvm-profdata-14, llvm-cov-14).
