@@ -31,3 +31,27 @@ std::string farewell_text() {
     return std::string("\n\t\t\t亲!再见了\n\n<wait 1500>") + kContactLine + "<wait 1500>" +
            kGroupLine + "<wait 1500>" + kAuthorLine + "<wait 1500>";
 }
+
+namespace {
+const char kSubMenuBorder[] = "\t\t - - - - - - - - - - - - - - - - - - - - - -\n";
+}
+
+std::string matrix_menu_text() {
+    return std::string("<clear>") + kSubMenuBorder +
+           "\t\t|\t: 欢迎使用,矩阵分析系统             |\n"
+           "\t\t|\t: 1：矩阵乘法分析                   |\n"
+           "\t\t|\t: 2：方阵的乘方                     |\n"
+           "\t\t|\t: 3：逆矩阵分析                     |\n"
+           "\t\t|\t: 4：A逆乘B矩阵分析                 |\n"
+           "\t\t|\t: 0：退出                           |\n" +
+           kSubMenuBorder + "\t若输入0则退出该系统\n\t请输入功能序号：";
+}
+
+std::string convolution_menu_text() {
+    return std::string("<clear>") + kSubMenuBorder +
+           "\t\t|\t: 欢迎使用,离散序列卷积分分析系统   |\n"
+           "\t\t|\t: 1:完整计算X(n)循环卷积分          |\n"
+           "\t\t|\t: 2:分段计算计算循环卷积分          |\n"
+           "\t\t|\t: 0：退出                           |\n" +
+           kSubMenuBorder + "\t请输入序号：";
+}

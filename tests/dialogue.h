@@ -24,3 +24,6 @@ std::string intro_text();
 std::string menu_pass();
 // The farewell.
 std::string farewell_text();
+// What the matrix and convolution sub-menus draw each time.
+std::string matrix_menu_text();
+std::string convolution_menu_text();

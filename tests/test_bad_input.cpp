@@ -130,21 +130,13 @@ std::string expected(const Prompt& p, Answer a) {
 }
 
 // Texts the reactions are made of.
-const std::string kBorder = "\t\t - - - - - - - - - - - - - - - - - - - - - -\n";
 const std::string kInvalidKey = "\t\t亲!您的输入无效哦!  <wait 1500>";
 const std::string kExit = "欢迎使用，按任意键结束\n<pause>";
 const std::string kOrderAgain = "亲，您输入无效了无效的数！ 输入0退出，请重新输入行列式的阶数: ";
 const std::string kAugmented = "那么增广矩阵是：\n";
 const std::string kResult = "结果增广矩阵是：\n";
 const std::string kSingular = "该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！";
-const std::string kMatrixMenu = "<clear>" + kBorder +
-                                "\t\t|\t: 欢迎使用,矩阵分析系统             |\n"
-                                "\t\t|\t: 1：矩阵乘法分析                   |\n"
-                                "\t\t|\t: 2：方阵的乘方                     |\n"
-                                "\t\t|\t: 3：逆矩阵分析                     |\n"
-                                "\t\t|\t: 4：A逆乘B矩阵分析                 |\n"
-                                "\t\t|\t: 0：退出                           |\n" +
-                                kBorder + "\t若输入0则退出该系统\n\t请输入功能序号：";
+const std::string kMatrixMenu = matrix_menu_text();
 const std::string kSizeA = "\t请分别输入 A矩阵的行数 和列数：";
 const std::string kSizeB = "\t请分别输入 B矩阵的行数 和列数：";
 const std::string kMismatch =
@@ -161,12 +153,7 @@ const std::string kUnstable = "\n因为Dn不全为正，存在位于右半平面
 const std::string kPoints = "请输入坐标点数";
 const std::string kColumnX = "请输入第一列系数（X）";
 const std::string kColumnY = "请输入第二列系数（Y）";
-const std::string kConvolutionMenu = "<clear>" + kBorder +
-                                     "\t\t|\t: 欢迎使用,离散序列卷积分分析系统   |\n"
-                                     "\t\t|\t: 1:完整计算X(n)循环卷积分          |\n"
-                                     "\t\t|\t: 2:分段计算计算循环卷积分          |\n"
-                                     "\t\t|\t: 0：退出                           |\n" +
-                                     kBorder + "\t请输入序号：";
+const std::string kConvolutionMenu = convolution_menu_text();
 const std::string kWelcome = "<clear>\t欢迎使用，本程序可实现，离散序列循环卷积分\n";
 const std::string kLengthM =
     "请输入序列1,x(n)的长度M，注意 1和2 两个序列卷积顺序可以互换，不影响结果\n";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/memory_console.h"
+#include "tests/dialogue.h"
 #include "platform/graphics.h"
 #include "signal/circular_convolve.h"
 #include "signal/convolution.h"
@@ -178,14 +179,7 @@ TEST_F(Plots, FullScreenRefusesNegativeLengthsAndPointCountsBeyondMemory) {
 }
 
 TEST_F(Plots, ConvolutionMenuLeadsToItsScreensAndBack) {
-    const std::string menu =
-        "<clear>\t\t - - - - - - - - - - - - - - - - - - - - - -\n"
-        "\t\t|\t: 欢迎使用,离散序列卷积分分析系统   |\n"
-        "\t\t|\t: 1:完整计算X(n)循环卷积分          |\n"
-        "\t\t|\t: 2:分段计算计算循环卷积分          |\n"
-        "\t\t|\t: 0：退出                           |\n"
-        "\t\t - - - - - - - - - - - - - - - - - - - - - -\n"
-        "\t请输入序号：";
+    const std::string menu = convolution_menu_text();
     EXPECT_EQ(run_with_input("5\n0\n", convolution_menu), menu + menu);
     std::string out = run_with_input("1\n0\n0\n0\n0\nn\n0\n", convolution_menu);
     EXPECT_EQ(out.substr(0, menu.size()), menu);

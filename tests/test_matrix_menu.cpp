@@ -12,15 +12,7 @@
 
 namespace {
 
-const std::string kBorder = "\t\t - - - - - - - - - - - - - - - - - - - - - -\n";
-const std::string kMenu = "<clear>" + kBorder +
-                          "\t\t|\t: 欢迎使用,矩阵分析系统             |\n"
-                          "\t\t|\t: 1：矩阵乘法分析                   |\n"
-                          "\t\t|\t: 2：方阵的乘方                     |\n"
-                          "\t\t|\t: 3：逆矩阵分析                     |\n"
-                          "\t\t|\t: 4：A逆乘B矩阵分析                 |\n"
-                          "\t\t|\t: 0：退出                           |\n" +
-                          kBorder + "\t若输入0则退出该系统\n\t请输入功能序号：";
+const std::string kMenu = matrix_menu_text();
 
 const std::string kSingular =
     "该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！";
