@@ -58,7 +58,7 @@ fuzz-corpus: fuzz-build
 	  -rss_limit_mb=1024 corpus-merged ../fuzz/corpus $(if $(wildcard fuzz/corpus-work),../fuzz/corpus-work)
 	rm -rf fuzz/corpus && mv build-fuzz/corpus-merged fuzz/corpus
 
-# Lines of numkit's own code (app, linalg, poly, stats, signal, platform) that the fuzz corpus
+# Lines of numkit's own code (console, app, linalg, poly, stats, signal, platform) that the fuzz corpus
 # reaches, with clang's source-based coverage. Needs llvm-14 (llvm-profdata-14, llvm-cov-14).
 LLVM_PROFDATA ?= llvm-profdata-14
 LLVM_COV ?= llvm-cov-14
@@ -72,7 +72,7 @@ fuzz-coverage: deps
 	  -rss_limit_mb=1024 $(COVERAGE_CORPUS)
 	$(LLVM_PROFDATA) merge -sparse build-cov/*.profraw -o build-cov/corpus.profdata
 	$(LLVM_COV) report build-cov/fuzz/numkit_fuzz -instr-profile=build-cov/corpus.profdata \
-	  $(addprefix $(CURDIR)/,app linalg poly stats signal platform)
+	  $(addprefix $(CURDIR)/,console app linalg poly stats signal platform)
 
 # numkit against numpy on this machine (Release build; not part of `make test`). QUICK=1 takes
 # fewer runs and leaves out order 4000. The tables also go to $(BUILD)/bench-results.md.

@@ -1,6 +1,6 @@
 #include "app/menu.h"
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/determinant.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_menu.h"

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "app/console.h"
 #include "app/menu.h"
+#include "console/console.h"
+#include "platform/memory.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -33,15 +35,16 @@ int numkit_main(int argc, char** argv) {
         return 0;
     }
     // Any other argument is ignored, as numkit takes no options.
-    TerminalConsole terminal;
+    std::unique_ptr<SystemConsole> terminal = open_system_console();
     install_terminal_signal_handlers();
-    set_console(&terminal);
+    set_memory_budget(system_memory_budget());
+    set_console(terminal.get());
     try {
         main_menu_session();
     } catch (const EndOfInput&) {
         // Input ran out: end at once, without the farewell.
     }
-    terminal.restore();
+    terminal->restore();
     set_console(nullptr);
     return 0;
 }

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/memory_console.h"
+#include "console/console.h"
+#include "console/memory_console.h"
 #include "linalg/matrix.h"
 #include "linalg/matrix_io.h"
 

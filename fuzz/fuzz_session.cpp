@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/console.h"
 #include "app/menu.h"
+#include "console/console.h"
 #include "platform/graphics.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // sign needs tracking; a column with nothing non-zero at or below the pivot gives 0 at once.
 #include "linalg/determinant.h"
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 

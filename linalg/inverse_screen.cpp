@@ -1,6 +1,6 @@
 // The inverse of A (mode other than 3) or A^-1 B (mode 3): solve_augmented reduces [A | B],
 // with B the identity for the inverse, and shows [I | A^-1 B] itself.
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"

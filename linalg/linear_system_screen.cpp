@@ -1,6 +1,6 @@
 // Main menu item 3: a system of n linear equations in n unknowns, A x = b, typed by the user
 // and solved by solve_augmented, which shows every stage itself.
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
 #include "linalg/size_entry.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/console.h"
+#include "console/console.h"
 
 void read_matrix(Matrix& m, int rows, int cols) {
     for (int i = 0; i < rows; ++i) {

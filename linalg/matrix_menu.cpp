@@ -2,7 +2,7 @@
 // key it does not know; '0' goes back to the main menu.
 #include "linalg/matrix_menu.h"
 
-#include "app/console.h"
+#include "console/console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // is formed.
 #include "linalg/matrix_product.h"
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/matrix_io.h"
 #include "linalg/product.h"
 

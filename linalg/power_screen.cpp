@@ -1,6 +1,6 @@
 // Power of a square matrix: P = A^p by p - 1 products P <- A P, each shown as it is formed.
 // A^0 is the identity.
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"

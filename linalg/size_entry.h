@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/matrix.h"
 
 // need(n): the doubles every matrix made for a size n takes together.

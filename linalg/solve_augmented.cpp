@@ -7,7 +7,7 @@
 // row by its pivot leaves [I | A^-1 B]. Pivot and determinant tests are exact comparisons.
 #include "linalg/linear_system.h"
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 

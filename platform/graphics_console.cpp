@@ -4,45 +4,20 @@
 // and a dot is lit when any pixel of its block is, so one-pixel lines survive the scaling.
 // UTF-8 terminals get braille cells of 2 x 4 dots; the GB charsets, which lack them, get
 // ASCII cells of 1 x 2 dots (' ', '\'', '.', ':'). Both dots are about square on a terminal.
-#include <langinfo.h>
-#include <strings.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "platform/graphics_backends.h"
 #include "platform/terminal.h"
-
-namespace {
-
-void terminal_size(int& cols, int& rows) {
-    cols = 80;
-    rows = 24;
-    winsize ws{};
-    if (stream_is_terminal(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 &&
-        ws.ws_col > 0 && ws.ws_row > 1) {
-        cols = ws.ws_col;
-        rows = ws.ws_row;
-    }
-}
-
-bool braille_charset() {
-    const char* cs = nl_langinfo(CODESET);
-    return !(cs && (strncasecmp(cs, "GB", 2) == 0 || strcasecmp(cs, "EUC-CN") == 0));
-}
-
-}  // namespace
 
 void console_show(const GraphicsPicture& p) {
     if (p.width == 0 || p.height == 0) return;
     int cols, rows;
     terminal_size(cols, rows);
-    bool braille = braille_charset();
+    bool braille = terminal_has_braille();
     const int cell_w = braille ? 2 : 1, cell_h = braille ? 4 : 2;
     double scale = std::max({static_cast<double>(p.width) / (cell_w * cols),
                              static_cast<double>(p.height) / (cell_h * (rows - 1)), 1.0});

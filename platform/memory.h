@@ -9,3 +9,6 @@
 
 double* allocate_doubles(std::size_t count);
 void free_doubles(double* p, std::size_t count);
+
+// The bytes a session may hold at once: a quarter of physical memory.
+double system_memory_budget();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/matrix_io.h"
 #include "poly/hurwitz.h"
 

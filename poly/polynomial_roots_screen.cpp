@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstddef>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 

@@ -4,7 +4,7 @@
 // one, so X1 is the smaller real root and a complex pair shows its positive imaginary part.
 #include <cmath>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "poly/polynomial_roots.h"
 
 void solve_quadratic(double a, double b, double c) {

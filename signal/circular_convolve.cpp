@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_product.h"
 

@@ -1,5 +1,5 @@
 // The convolution sub-menu, and what its two screens share.
-#include "app/console.h"
+#include "console/console.h"
 #include "signal/convolution.h"
 
 const char* const kGraphicsNote =

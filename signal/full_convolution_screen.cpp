@@ -2,7 +2,7 @@
 // number of points L the user chooses; L = M + N - 1 gives their linear convolution.
 #include <string>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/matrix.h"
 #include "signal/circular_convolve.h"
 #include "signal/convolution.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/matrix.h"
 #include "signal/circular_convolve.h"
 #include "signal/convolution.h"

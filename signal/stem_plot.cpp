@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "platform/graphics.h"
 
 float plot_scale = 20.0f;

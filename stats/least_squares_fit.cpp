@@ -5,7 +5,7 @@
 // point give an infinity or NaN, printed as such.
 #include <cmath>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "stats/least_squares.h"
 
 void least_squares_fit(int n, const double* x, const double* y) {

@@ -1,7 +1,7 @@
 // Main menu item 6: the statistics menu, one choice and back.
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "stats/least_squares.h"
 
 namespace {

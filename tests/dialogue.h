@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/memory_console.h"
 #include "app/menu.h"
+#include "console/memory_console.h"
 
 // One screen (or sub-menu) run with the given input until it returns or the input ends.
 template <class Fn>

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "signal/convolution.h"
 #include "tests/dialogue.h"
 

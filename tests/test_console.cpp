@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "tests/dialogue.h"
 
 namespace {
@@ -129,7 +129,7 @@ TEST(Sizes, MemoryBudget) {
     set_memory_budget(8.0 * 1000);
     EXPECT_TRUE(fits_in_memory(1000));
     EXPECT_FALSE(fits_in_memory(1001));
-    set_memory_budget(-1);  // back to a quarter of physical memory
+    set_memory_budget(-1);  // back to the default
     EXPECT_TRUE(fits_in_memory(1e6));
     EXPECT_FALSE(fits_in_memory(1e20));
 }

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_console.h"
-#include "tests/dialogue.h"
+#include "console/memory_console.h"
 #include "platform/graphics.h"
 #include "signal/circular_convolve.h"
 #include "signal/convolution.h"
 #include "signal/stem_plot.h"
+#include "tests/dialogue.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "app/memory_console.h"
+#include "console/memory_console.h"
 #include "platform/graphics.h"
 
 namespace {

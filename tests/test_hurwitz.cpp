@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/determinant.h"
 #include "poly/hurwitz.h"
 #include "tests/dialogue.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/linear_system.h"
 #include "tests/dialogue.h"
 #include "tests/numpy_reference.h"

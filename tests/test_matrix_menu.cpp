@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
 #include "tests/dialogue.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/memory_console.h"
+#include "console/memory_console.h"
 #include "platform/graphics.h"
 #include "platform/graphics_backends.h"
 #include "signal/convolution.h"

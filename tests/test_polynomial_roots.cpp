@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "tests/dialogue.h"

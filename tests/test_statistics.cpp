@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "linalg/matrix.h"
 #include "stats/least_squares.h"
 #include "tests/dialogue.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/memory_console.h"
+#include "console/memory_console.h"
 #include "platform/graphics.h"
 #include "signal/stem_plot.h"
 

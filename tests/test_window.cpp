@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_console.h"
+#include "console/memory_console.h"
 #include "platform/graphics.h"
 #include "signal/stem_plot.h"
 #include "tests/pty_run.h"

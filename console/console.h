@@ -2,7 +2,7 @@
 //
 // Screens never touch stdin, stdout or the terminal: they call the primitives below, which go
 // to the current Console. The terminal (platform/terminal.h) and the in-memory console of the
-// tests (app/memory_console.h) are the two implementations, so a screen runs the same against
+// tests (console/memory_console.h) are the two implementations, so a screen runs the same against
 // a person, a script or a test.
 //
 // Input is taken a line at a time into one buffer, as a console delivers it after Enter.
@@ -60,8 +60,9 @@ double read_double();
 // message and read again.
 int read_size();
 
-// Memory: whether `doubles` values of 8 bytes fit in the budget (a quarter of physical memory
-// unless a test or fuzzer sets a smaller one). say_too_large prints the refusal.
+// Memory: whether `doubles` values of 8 bytes fit in the budget (the system's, which main sets
+// at start; 1e9 bytes until then or after a negative one; tests and the fuzzer set their
+// own). say_too_large prints the refusal.
 bool fits_in_memory(double doubles);
 void set_memory_budget(double bytes);
 void say_too_large();

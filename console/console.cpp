@@ -1,6 +1,4 @@
-#include "app/console.h"
-
-#include <unistd.h>
+#include "console/console.h"
 
 #include <cerrno>
 #include <charconv>
@@ -19,7 +17,9 @@ const char* const kTooLarge = "亲，这么大的数据内存放不下，请重�
 namespace {
 
 Console* current = nullptr;
-double memory_budget = -1;  // bytes; < 0 until first asked
+// Bytes; main sets the system's budget at start, tests and the fuzzer their own.
+constexpr double kDefaultMemoryBudget = 1e9;
+double memory_budget = kDefaultMemoryBudget;
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -166,14 +166,9 @@ int read_size() {
     }
 }
 
-void set_memory_budget(double bytes) { memory_budget = bytes; }
+void set_memory_budget(double bytes) { memory_budget = bytes < 0 ? kDefaultMemoryBudget : bytes; }
 
 bool fits_in_memory(double doubles) {
-    if (memory_budget < 0) {
-        double pages = static_cast<double>(sysconf(_SC_PHYS_PAGES));
-        double page = static_cast<double>(sysconf(_SC_PAGESIZE));
-        memory_budget = pages > 0 && page > 0 ? pages * page / 4 : 1e9;
-    }
     return doubles >= 0 && doubles * sizeof(double) <= memory_budget;
 }
 

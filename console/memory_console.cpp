@@ -1,4 +1,4 @@
-#include "app/memory_console.h"
+#include "console/memory_console.h"
 
 #include <string>
 

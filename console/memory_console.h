@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/console.h"
+#include "console/console.h"
 
 // Thrown when a run exceeds the limits set on a MemoryConsole: the sign of a hang or of
 // output growing without bound.

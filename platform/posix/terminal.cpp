@@ -3,6 +3,8 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +12,8 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
+
+#include "platform/charset.h"
 
 namespace {
 
@@ -61,12 +65,51 @@ void sleep_ms(int ms) {
     }
 }
 
+class TerminalConsole : public SystemConsole {
+public:
+    TerminalConsole();
+    ~TerminalConsole() override;
+
+    void write(std::string_view text) override;
+    void clear() override;
+    void pause() override;
+    void wait(int ms) override;
+    void start_colours() override;
+    bool read_line(std::string& line) override;
+    void flush() override;
+    void restore() override;
+
+private:
+    std::string out_;
+    std::string in_;
+    std::size_t in_pos_ = 0;
+    bool in_eof_ = false;
+    std::unique_ptr<CharsetConverter> charset_;
+};
+
 }  // namespace
 
 bool stream_is_terminal(int fd) { return fd == STDIN_FILENO ? in_tty : out_tty; }
 
 void set_line_source(LineSource source) { current_line_source = source; }
 LineSource line_source() { return current_line_source; }
+
+std::unique_ptr<SystemConsole> open_system_console() { return std::make_unique<TerminalConsole>(); }
+
+void terminal_size(int& cols, int& rows) {
+    cols = 80;
+    rows = 24;
+    winsize ws{};
+    if (out_tty && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 1) {
+        cols = ws.ws_col;
+        rows = ws.ws_row;
+    }
+}
+
+bool terminal_has_braille() {
+    const char* cs = nl_langinfo(CODESET);
+    return !(cs && (strncasecmp(cs, "GB", 2) == 0 || strcasecmp(cs, "EUC-CN") == 0));
+}
 
 TerminalConsole::TerminalConsole() {
     in_tty = isatty(STDIN_FILENO);

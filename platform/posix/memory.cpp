@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -28,4 +29,10 @@ double* allocate_doubles(std::size_t count) {
 
 void free_doubles(double* p, std::size_t count) {
     ::operator delete[](p, alignment_for(count * sizeof(double)));
+}
+
+double system_memory_budget() {
+    double pages = static_cast<double>(sysconf(_SC_PHYS_PAGES));
+    double page = static_cast<double>(sysconf(_SC_PAGESIZE));
+    return pages > 0 && page > 0 ? pages * page / 4 : 1e9;
 }
