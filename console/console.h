@@ -30,6 +30,10 @@ public:
     virtual void start_colours() = 0;
     // The next whole line of input, its '\n' included; false at end of input.
     virtual bool read_line(std::string& line) = 0;
+    // A line of status for the person at the terminal (the progress of a long computation),
+    // shown in place of the previous one; empty text takes it away. Never part of the
+    // output proper: consoles without a terminal to show it on ignore it.
+    virtual void status(std::string_view text) { (void)text; }
 
     // The line buffer shared by every read.
     std::string line;

@@ -1,0 +1,3 @@
+#include "console/progress.h"
+
+bool progress_take_interrupt() { return false; }
