@@ -6,6 +6,7 @@
 
 #include "app/menu.h"
 #include "console/console.h"
+#include "console/progress.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 
@@ -37,6 +38,8 @@ int numkit_main(int argc, char** argv) {
     // Any other argument is ignored, as numkit takes no options.
     std::unique_ptr<SystemConsole> terminal = open_system_console();
     install_terminal_signal_handlers();
+    // Ctrl-C cancels a computation only where the person can go on typing.
+    progress_allow_cancel(stream_is_terminal(0) && stream_is_terminal(1));
     set_memory_budget(system_memory_budget());
     set_console(terminal.get());
     try {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "console/progress.h"
+
 const char* const kNotANumber = "亲，这不是一个数，请重新输入：";
 const char* const kOutOfRange = "亲，这个数超出范围了，请重新输入：";
 const char* const kNegativeSize = "亲，这里不能是负数，请重新输入：";
@@ -20,6 +22,12 @@ Console* current = nullptr;
 // Bytes; main sets the system's budget at start, tests and the fuzzer their own.
 constexpr double kDefaultMemoryBudget = 1e9;
 double memory_budget = kDefaultMemoryBudget;
+// Whether the output so far ends inside a line; a read (its Enter) or a pause ends the line.
+bool mid_line = false;
+
+void note_output(std::string_view text) {
+    if (!text.empty()) mid_line = text.back() != '\n';
+}
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -29,10 +37,12 @@ bool is_space(char c) {
 void need_input(Console& c) {
     while (c.pos >= c.line.size()) {
         c.pos = 0;
+        ProgressHold hold;
         if (!c.read_line(c.line)) {
             c.line.clear();
             throw EndOfInput{};
         }
+        mid_line = false;
     }
 }
 
@@ -55,16 +65,24 @@ constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 void reject(Console& c, const char* message) {
     c.pos = c.line.size();
     c.write(message);
+    note_output(message);
 }
 
 }  // namespace
 
-void set_console(Console* c) { current = c; }
+void set_console(Console* c) {
+    current = c;
+    mid_line = false;
+}
 Console& console() { return *current; }
 Console* current_console() { return current; }
 
 void clear_screen() { current->clear(); }
-void pause_screen() { current->pause(); }
+void pause_screen() {
+    ProgressHold hold;
+    current->pause();
+    mid_line = false;
+}
 void flush_input() { current->pos = current->line.size(); }
 void wait_ms(int ms) { current->wait(ms); }
 void set_console_colours() { current->start_colours(); }
@@ -177,7 +195,12 @@ void say_too_large() {
     print_text(kTooLarge);
 }
 
-void print_text(std::string_view text) { current->write(text); }
+void print_text(std::string_view text) {
+    current->write(text);
+    note_output(text);
+}
+
+bool output_mid_line() { return mid_line; }
 
 void print(const char* fmt, ...) {
     char small[512];
@@ -193,11 +216,13 @@ void print(const char* fmt, ...) {
     }
     if (static_cast<std::size_t>(n) < sizeof small) {
         current->write(std::string_view(small, n));
+        note_output(std::string_view(small, n));
     } else {
         std::string big(static_cast<std::size_t>(n) + 1, '\0');
         std::vsnprintf(big.data(), big.size(), fmt, again);
         big.resize(n);
         current->write(big);
+        note_output(big);
     }
     va_end(again);
 }
@@ -333,4 +358,5 @@ void print_fixed(double value, int decimals, std::string_view suffix) {
     append_fixed(s, value, decimals);
     s.append(suffix);
     current->write(s);
+    note_output(s);
 }

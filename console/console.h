@@ -74,6 +74,8 @@ void say_too_large();
 // Output.
 void print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_text(std::string_view text);
+// Whether the output so far ends inside a line (a read, with its Enter, or a pause ends it).
+bool output_mid_line();
 // Exactly printf("%.<decimals>f") of value, then suffix.
 void print_fixed(double value, int decimals, std::string_view suffix);
 // Appends the printf("%.<decimals>f") text of value to out.

@@ -1,6 +1,7 @@
 // The inverse of A (mode other than 3) or A^-1 B (mode 3): solve_augmented reduces [A | B],
 // with B the identity for the inverse, and shows [I | A^-1 B] itself.
 #include "console/console.h"
+#include "console/progress.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
@@ -34,7 +35,10 @@ void inverse_screen(int mode) {
         b = Matrix(n, n);
         for (int i = 0; i < n; ++i) b[i][i] = 1.0;
     }
-    solve_augmented(a, n, b, m);
+    {
+        Progress progress(mode == 3 ? "正在计算A逆乘B…" : "正在计算逆矩阵…");
+        solve_augmented(a, n, b, m);
+    }
     pause_screen();
     clear_screen();
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/progress.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/row_kernels.h"
 
@@ -47,6 +48,7 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
     const int units = (ra + kRowUnit - 1) / kRowUnit;
     const int pack_units = (strips + kPackStrips - 1) / kPackStrips;
     for (int k0 = 0; k0 < ca; k0 += kDepth) {
+        progress_update(k0, ca);
         const int kb = std::min(kDepth, ca - k0);
         const std::size_t stride = static_cast<std::size_t>(kb) * kStripWidth;
         int parts = parts_for(static_cast<double>(kb) * cb, pack_units);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/progress.h"
 #include "linalg/matrix_io.h"
 #include "poly/hurwitz.h"
 
@@ -52,7 +53,10 @@ void hurwitz_screen() {
         pause_screen();
 
         std::vector<double> d(n);
-        hurwitz_minors(h, n, d.data());
+        {
+            Progress progress("正在计算霍尔维兹行列式…");
+            hurwitz_minors(h, n, d.data());
+        }
         // D1 is a1 itself; a value that is not a number is not positive either.
         bool unstable = false;
         std::string line;

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "console/console.h"
+#include "console/progress.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 
@@ -43,6 +44,8 @@ void take_out_root(double r) {
 }
 
 void find_roots() {
+    // How far: the work left goes with the square of the degree left.
+    const double work = 1.0 * poly_degree * poly_degree;
     // A complex pair is printed without a line end; the next line must start afresh.
     bool line_open = false;
     auto new_line = [&line_open] {
@@ -50,6 +53,7 @@ void find_roots() {
         line_open = false;
     };
     while (poly_degree >= 1) {
+        progress_update(work - 1.0 * poly_degree * poly_degree, work);
         const double* c = poly_coeffs.data();
         if (poly_degree == 2) {
             new_line();
@@ -90,8 +94,10 @@ void polynomial_roots_screen() {
     drop_leading_zeros();
     if (poly_degree == 0 && poly_coeffs[0] == 0.0)
         print_text("亲，系数全是0，任何数都是解！\n");
-    else
+    else {
+        Progress progress("正在求方程的根…");
         find_roots();
+    }
 
     // The results stay on screen until Enter: the first key is the line end after the
     // coefficients.

@@ -12,7 +12,9 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
+#include "console/progress.h"
 #include "platform/charset.h"
 
 namespace {
@@ -43,8 +45,52 @@ void write_all(const char* p, std::size_t n) {
     }
 }
 
+// The status line of a long computation: on standard output when it is a terminal, else on
+// standard error when that is one, never in redirected output. It stands alone on the line
+// the cursor is on, and goes before anything else is written there.
+volatile sig_atomic_t status_fd = -1;  // where a status line is shown; -1: nowhere
+
+void write_fd(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// Async-signal-safe.
+void erase_status_line() {
+    if (status_fd < 0) return;
+    write_fd(status_fd, "\r\x1b[K", 4);
+    status_fd = -1;
+}
+
+// The longest start of text that takes fewer than `columns` columns (a character beyond
+// ASCII taking two, as the Chinese ones do), so the line never wraps.
+std::string_view fit_columns(std::string_view text, int columns) {
+    int used = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        int width = b < 0x80 ? 1 : 2;
+        if (used + width >= columns || i + len > text.size()) break;
+        used += width;
+        i += len;
+    }
+    return text.substr(0, i);
+}
+
+int columns_of(int fd) {
+    winsize ws{};
+    return ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+}
+
 // Only async-signal-safe calls: the signal handler uses this too.
 void restore_terminal_raw() {
+    erase_status_line();
     if (have_saved_termios) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
     if (out_tty) {
         if (colours_set) write_all(kReset, sizeof kReset - 1);
@@ -54,6 +100,7 @@ void restore_terminal_raw() {
 }
 
 void on_signal(int sig) {
+    if (sig == SIGINT && progress_take_interrupt()) return;
     restore_terminal_raw();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -78,8 +125,11 @@ public:
     bool read_line(std::string& line) override;
     void flush() override;
     void restore() override;
+    void status(std::string_view text) override;
 
 private:
+    // The status line is drawn from the progress ticker's thread.
+    std::recursive_mutex out_mutex_;
     std::string out_;
     std::string in_;
     std::size_t in_pos_ = 0;
@@ -124,12 +174,15 @@ TerminalConsole::TerminalConsole() {
 TerminalConsole::~TerminalConsole() { restore(); }
 
 void TerminalConsole::write(std::string_view text) {
+    std::lock_guard<std::recursive_mutex> lock(out_mutex_);
     charset_->append(out_, text);
     if (out_.size() >= 1 << 16) flush();
 }
 
 void TerminalConsole::flush() {
+    std::lock_guard<std::recursive_mutex> lock(out_mutex_);
     if (out_.empty()) return;
+    if (status_fd == STDOUT_FILENO) erase_status_line();
     at_line_start = out_.back() == '\n';
     write_all(out_.data(), out_.size());
     out_.clear();
@@ -231,6 +284,34 @@ bool TerminalConsole::read_line(std::string& line) {
         }
         in_.resize(static_cast<std::size_t>(n));
     }
+}
+
+void TerminalConsole::status(std::string_view text) {
+    std::lock_guard<std::recursive_mutex> lock(out_mutex_);
+    static const bool err_tty = isatty(STDERR_FILENO);
+    const int fd = out_tty ? STDOUT_FILENO : err_tty ? STDERR_FILENO : -1;
+    if (fd < 0) return;
+    if (text.empty()) {
+        erase_status_line();
+        return;
+    }
+    if (fd == STDOUT_FILENO) {
+        // The lines the screen has finished go out first, so the status stands below them;
+        // after an unfinished line there is no line of its own for it.
+        std::size_t lines = out_.rfind('\n');
+        if (lines != std::string::npos) {
+            erase_status_line();
+            write_all(out_.data(), lines + 1);
+            out_.erase(0, lines + 1);
+            at_line_start = 1;
+        }
+        if (!at_line_start) return;
+    }
+    std::string line = "\r";
+    charset_->append(line, fit_columns(text, columns_of(fd)));
+    line += "\x1b[K";
+    write_fd(fd, line.data(), line.size());
+    status_fd = fd;
 }
 
 void TerminalConsole::restore() {
