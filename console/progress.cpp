@@ -152,8 +152,7 @@ Ticker& ticker() {
     return *t;
 }
 
-void append_duration(std::string& out, double seconds) {
-    long long s = std::llround(std::max(seconds, 0.0));
+void append_duration(std::string& out, long long s) {
     if (s < 100) {
         out += std::to_string(s) + " 秒";
     } else {
@@ -170,10 +169,12 @@ std::string progress_text(const char* what, double f, double seconds) {
     text += ' ';
     text += std::to_string(static_cast<int>(f * 100));
     text += "%  已用 ";
-    append_duration(text, seconds);
+    // The time taken as a clock shows it; the time left rounded up, never "0 秒".
+    append_duration(text, static_cast<long long>(std::max(seconds, 0.0)));
     if (f > 0 && f < 1 && seconds >= 1) {
         text += "，约剩 ";
-        append_duration(text, seconds * (1 - f) / f);
+        double left = std::min(std::ceil(seconds * (1 - f) / f), 1e9);
+        append_duration(text, static_cast<long long>(left));
     }
     return text;
 }
@@ -208,10 +209,7 @@ ProgressStage::~ProgressStage() {
 
 void progress_update(double done, double total) {
     if (depth == 0) return;
-    if (cancel_countdown > 0 && --cancel_countdown == 0) {
-        int s = kComputing;
-        state.compare_exchange_strong(s, kCancelled);
-    }
+    if (cancel_countdown > 0 && --cancel_countdown == 0) progress_cancel();
     if (state.load(std::memory_order_relaxed) == kCancelled) throw Cancelled{};
     double f = total > 0 ? done / total : 0.0;
     f = std::clamp(f, 0.0, 1.0);
@@ -260,6 +258,11 @@ void run_screen(void (*screen)()) {
         print_text(kCancelledLine);
         wait_ms(1000);
     }
+}
+
+void progress_cancel() {
+    int s = kComputing;
+    state.compare_exchange_strong(s, kCancelled);
 }
 
 void progress_cancel_at_update(int n) { cancel_countdown = n > 0 ? n : 0; }

@@ -92,6 +92,10 @@ std::string progress_text(const char* what, double fraction, double seconds);
 void run_screen(void (*screen)());
 extern const char* const kCancelledLine;
 
+// Cancels the running computation as an accepted interrupt does (any thread); without one
+// it does nothing. For tests, and for systems whose interrupt arrives in other ways.
+void progress_cancel();
+
 // For tests: the n-th progress_update from now (1: the next) finds the computation
 // cancelled, as if the interrupt had come just before it. 0 turns it off.
 void progress_cancel_at_update(int n);
