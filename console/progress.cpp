@@ -169,8 +169,8 @@ std::string progress_text(const char* what, double f, double seconds) {
     text += ' ';
     text += std::to_string(static_cast<int>(f * 100));
     text += "%  已用 ";
-    // The time taken as a clock shows it; the time left rounded up, never "0 秒".
-    append_duration(text, static_cast<long long>(std::max(seconds, 0.0)));
+    // The time left is rounded up: never "0 秒" while work remains.
+    append_duration(text, std::llround(std::max(seconds, 0.0)));
     if (f > 0 && f < 1 && seconds >= 1) {
         text += "，约剩 ";
         double left = std::min(std::ceil(seconds * (1 - f) / f), 1e9);
