@@ -32,7 +32,9 @@ public:
     virtual bool read_line(std::string& line) = 0;
     // A line of status for the person at the terminal (the progress of a long computation),
     // shown in place of the previous one; empty text takes it away. Never part of the
-    // output proper: consoles without a terminal to show it on ignore it.
+    // output proper: consoles without a terminal to show it on ignore it. Called from the
+    // progress ticker's thread (console/progress.h), so implementations keep it apart from
+    // their own output.
     virtual void status(std::string_view text) { (void)text; }
 
     // The line buffer shared by every read.

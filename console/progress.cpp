@@ -216,6 +216,10 @@ void progress_update(double done, double total) {
     fraction.store(base + span * f, std::memory_order_relaxed);
 }
 
+void progress_check() {
+    if (depth > 0 && state.load(std::memory_order_relaxed) == kCancelled) throw Cancelled{};
+}
+
 bool progress_cancelled() { return state.load(std::memory_order_relaxed) == kCancelled; }
 
 void progress_allow_cancel(bool allowed) { cancel_allowed.store(allowed); }

@@ -53,6 +53,10 @@ private:
 // Outside any Progress it does nothing.
 void progress_update(double done, double total);
 
+// Throws Cancelled when the running computation was cancelled: for long loops inside one that
+// are no kernel's (printing a large result). Outside any Progress it does nothing.
+void progress_check();
+
 // Whether the running computation was cancelled: the worker threads' part loops look here
 // and skip their remaining parts. Any thread; one atomic load.
 bool progress_cancelled();

@@ -12,6 +12,7 @@
 #include "linalg/determinant.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/linear_system.h"
+#include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/product.h"
 #include "poly/hurwitz.h"
@@ -100,6 +101,22 @@ TEST(Interrupt, ACancellationPendingAtAReadIsThrownThere) {
     progress_cancel();
     EXPECT_THROW(run_with_input("1\n", [] { read_int(); }), Cancelled);
     EXPECT_THROW(run_with_input("", [] { pause_screen(); }), Cancelled);
+}
+
+// A large result printed inside a computation stops with it, a piece at a time.
+TEST(Interrupt, PrintingALargeResultStopsAtTheNextPiece) {
+    MemoryConsole mc("");
+    Console* before = current_console();
+    set_console(&mc);
+    {
+        Progress p("…");
+        Matrix m(2000, 100);
+        progress_cancel();
+        EXPECT_THROW(print_matrix(m, 2000, 100, 2, "  "), Cancelled);
+    }
+    set_console(before);
+    EXPECT_GT(mc.output().size(), 0u);
+    EXPECT_LT(mc.output().size(), 100000u) << "the whole result was printed";
 }
 
 // The worker threads skip the parts not yet begun, and the caller never takes the rest for a
