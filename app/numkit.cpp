@@ -22,7 +22,8 @@ const char kUsage[] =
     "\n"
     "Pick an item by its number and Enter, then type numbers at the prompts; any white space\n"
     "separates them. 0 leaves a screen and, at the main menu, numkit. End of input (Ctrl-D)\n"
-    "or Ctrl-C ends numkit at once.\n";
+    "or Ctrl-C ends numkit at once; Ctrl-C while a computation runs cancels just that\n"
+    "computation, and the screen starts again.\n";
 
 }  // namespace
 
