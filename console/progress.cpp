@@ -125,11 +125,18 @@ private:
                 cv_.wait_until(lock, stretch_ + kShowAfter);
                 continue;
             }
+            // Short holds (a script's pauses) wake this thread often; the line is not redrawn
+            // more often for that.
+            if (shown_ && now - drawn_ < kRedrawEvery) {
+                cv_.wait_until(lock, drawn_ + kRedrawEvery);
+                continue;
+            }
             double seconds = std::chrono::duration<double>(before_ + (now - stretch_)).count();
             double f = fraction.load(std::memory_order_relaxed);
             console_->status(progress_text(what_, f, seconds));
             shown_ = true;
-            cv_.wait_for(lock, kRedrawEvery);
+            drawn_ = now;
+            cv_.wait_until(lock, drawn_ + kRedrawEvery);
         }
     }
 
@@ -142,6 +149,7 @@ private:
     bool shown_ = false;
     Clock::time_point stretch_{};  // start of the current run of computing
     Clock::time_point held_at_{};
+    Clock::time_point drawn_{};
     Clock::duration last_run_{};   // the run a hold ended
     Clock::duration before_{};     // computing before the current run
 };
