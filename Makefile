@@ -85,10 +85,15 @@ bench: build
 pictures: build
 	NUMKIT_WRITE_PICTURES=1 ./$(BUILD)/tests/numkit_tests --gtest_filter='Pictures.*'
 
-# The Debian package, $(BUILD)/numkit_<version>_<arch>.deb (needs dpkg-dev for its Depends).
-.PHONY: package
+# The Debian package, $(BUILD)/numkit_<version>_<arch>.deb (needs dpkg-dev for its Depends),
+# and an install under PREFIX (DESTDIR=... stages it).
+PREFIX ?= /usr/local
+.PHONY: package install
 package: build
 	cmake --build $(BUILD) --target package
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz build-cov
