@@ -104,7 +104,8 @@ std::string encode_png(int width, int height, const std::vector<std::uint32_t>& 
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         auto it = std::find(colours.begin(), colours.end(), pixels[i]);
         if (it == colours.end()) {
-            if (colours.size() == 256) throw std::invalid_argument("encode_png: more than 256 colours");
+            if (colours.size() == 256)
+                throw std::invalid_argument("encode_png: more than 256 colours");
             it = colours.insert(colours.end(), pixels[i]);
         }
         index[i] = static_cast<int>(it - colours.begin());
@@ -126,7 +127,8 @@ std::string encode_png(int width, int height, const std::vector<std::uint32_t>& 
         for (int x = 0; x < width; ++x) {
             std::size_t bit = static_cast<std::size_t>(x) * bits;
             int shift = 8 - bits - static_cast<int>(bit % 8);
-            raw[start + bit / 8] |= static_cast<char>(index[static_cast<std::size_t>(y) * width + x] << shift);
+            int colour = index[static_cast<std::size_t>(y) * width + x];
+            raw[start + bit / 8] |= static_cast<char>(colour << shift);
         }
     }
     return indexed_png(width, height, bits, palette, raw);
