@@ -286,14 +286,34 @@ TEST(CtrlC, EndsAScriptedRun) {
     EXPECT_FALSE(has(joined(screen_text(out)), kRootsStatus)) << "status line left";
 }
 
+namespace {
+
+// Columns a terminal gives the text (a character beyond ASCII taking two).
+int columns(const std::string& text) {
+    int n = 0;
+    for (unsigned char b : text) {
+        if (b < 0x80)
+            ++n;
+        else if (b >= 0xC0)
+            n += 2;
+    }
+    return n;
+}
+
+}  // namespace
+
 // With standard output redirected the status line goes to standard error when that is a
-// terminal, and the output is the same bytes as without one.
+// terminal, and the output is the same bytes as without one. The line never wraps, however
+// narrow the terminal.
 TEST(ProgressLine, NeverEntersRedirectedOutput) {
     std::string in = temp_file("2\n" + long_polynomial() + "\n0\n");
     std::string with_name = temp_file(""), without_name = temp_file("");
 
     int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    winsize narrow{};
+    narrow.ws_row = 24;
+    narrow.ws_col = 30;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &narrow), 0);
     int out_fd = open(with_name.c_str(), O_WRONLY | O_TRUNC);
     Child with = start(in, out_fd, slave);
     close(out_fd);
@@ -316,6 +336,15 @@ TEST(ProgressLine, NeverEntersRedirectedOutput) {
     EXPECT_FALSE(has(a, kRootsStatus));
     EXPECT_TRUE(has(err, kRootsStatus)) << "no status line on standard error";
     EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K") << "the status line was not erased";
+    std::size_t lines = 0;
+    for (std::size_t at = err.find('\r'); at != std::string::npos; at = err.find('\r', at + 1)) {
+        std::size_t end = err.find("\x1b[K", at);
+        ASSERT_NE(end, std::string::npos);
+        std::string line = err.substr(at + 1, end - at - 1);
+        EXPECT_LT(columns(line), 30) << line;
+        lines += !line.empty();
+    }
+    EXPECT_GT(lines, 0u);
     unlink(in.c_str());
     unlink(with_name.c_str());
     unlink(without_name.c_str());
