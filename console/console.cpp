@@ -36,8 +36,8 @@ bool is_space(char c) {
 // Makes sure the buffer holds an unread character, refilling it from the next line.
 void need_input(Console& c) {
     while (c.pos >= c.line.size()) {
+        ProgressHold hold;  // may throw Cancelled: the line stays as read
         c.pos = 0;
-        ProgressHold hold;
         if (!c.read_line(c.line)) {
             c.line.clear();
             throw EndOfInput{};

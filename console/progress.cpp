@@ -32,7 +32,7 @@ std::atomic<double> fraction{0.0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<long long>::is_always_lock_free);
 
-// The thread that made the computation's own (the screen's thread).
+// Known only to the thread that runs the computation (the screen's thread).
 thread_local int depth = 0;
 thread_local bool held = false;
 thread_local double base = 0.0;
@@ -177,7 +177,8 @@ std::string progress_text(const char* what, double f, double seconds) {
     text += ' ';
     text += std::to_string(static_cast<int>(f * 100));
     text += "%  已用 ";
-    // The time left is rounded up: never "0 秒" while work remains.
+    // The time taken to the nearest second; the time left rounded up, never "0 秒" while
+    // work remains.
     append_duration(text, std::llround(std::max(seconds, 0.0)));
     if (f > 0 && f < 1 && seconds >= 1) {
         text += "，约剩 ";

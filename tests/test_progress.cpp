@@ -95,12 +95,20 @@ TEST(Interrupt, AReadOrPauseInsideAComputationIsAPrompt) {
     progress_allow_cancel(false);
 }
 
-// A cancellation asked for while a read or a pause is on its way is honoured there.
+// A cancellation asked for while a read or a pause is on its way is honoured there, and the
+// input stays where it was.
 TEST(Interrupt, ACancellationPendingAtAReadIsThrownThere) {
-    Progress p("…");
-    progress_cancel();
-    EXPECT_THROW(run_with_input("1\n", [] { read_int(); }), Cancelled);
-    EXPECT_THROW(run_with_input("", [] { pause_screen(); }), Cancelled);
+    std::string out = run_with_input("1\n2\n", [] {
+        EXPECT_EQ(read_int(), 1);
+        {
+            Progress p("…");
+            progress_cancel();
+            EXPECT_THROW(read_int(), Cancelled);
+            EXPECT_THROW(pause_screen(), Cancelled);
+        }
+        EXPECT_EQ(read_int(), 2);
+    });
+    EXPECT_EQ(out, "");
 }
 
 // A large result printed inside a computation stops with it, a piece at a time.
