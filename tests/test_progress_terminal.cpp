@@ -35,8 +35,11 @@ std::string long_polynomial() {
 }
 
 // The text a terminal shows in the end, for what numkit writes: lines overwritten at "\r",
-// cut at ESC[K, emptied by a clear; other escape sequences draw nothing. No wrapping: one
-// output line is one line here.
+// cut at ESC[K, emptied by a clear; other escape sequences draw nothing. A character beyond
+// ASCII takes two cells, as the Chinese ones do. No wrapping: one output line is one line
+// here.
+constexpr char kSecondHalf[] = "\x01";  // the cell a wide character's right half takes
+
 std::vector<std::string> screen_text(const std::string& out) {
     std::vector<std::vector<std::string>> lines(1);
     std::size_t row = 0, col = 0;
@@ -68,15 +71,19 @@ std::vector<std::string> screen_text(const std::string& out) {
             continue;
         }
         std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        std::size_t width = b < 0x80 ? 1 : 2;
         std::vector<std::string>& line = lines[row];
-        if (line.size() <= col) line.resize(col + 1);
-        line[col++] = out.substr(i, len);
+        if (line.size() < col + width) line.resize(col + width);
+        line[col] = out.substr(i, len);
+        if (width == 2) line[col + 1] = kSecondHalf;
+        col += width;
         i += len;
     }
     std::vector<std::string> text;
     for (const auto& cells : lines) {
         std::string s;
-        for (const auto& c : cells) s += c.empty() ? " " : c;
+        for (const auto& c : cells)
+            if (c != kSecondHalf) s += c.empty() ? " " : c;
         text.push_back(s);
     }
     return text;
