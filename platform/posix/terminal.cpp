@@ -289,7 +289,13 @@ bool TerminalConsole::read_line(std::string& line) {
 }
 
 void TerminalConsole::status(std::string_view text) {
-    std::lock_guard<std::recursive_mutex> lock(out_mutex_);
+    // A line is not worth waiting for while the screen's own output is being written (a slow
+    // terminal holds that up); taking it away is.
+    std::unique_lock<std::recursive_mutex> lock(out_mutex_, std::defer_lock);
+    if (text.empty())
+        lock.lock();
+    else if (!lock.try_lock())
+        return;
     static const bool err_tty = isatty(STDERR_FILENO);
     const int fd = out_tty ? STDOUT_FILENO : err_tty ? STDERR_FILENO : -1;
     if (fd < 0) return;
