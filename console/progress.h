@@ -11,10 +11,10 @@
 // interrupt at a prompt.
 //
 // In an interactive session an interrupt while a computation runs is taken as its
-// cancellation: the signal handler only changes a flag, the kernels' part loops skip what is
-// left of their block, and the next progress_update (or read, or pause) on the screen's
-// thread throws Cancelled. That unwinds, every buffer freed by its destructor, to run_screen,
-// which says so and starts the screen again at its first prompt.
+// cancellation: the signal handler only changes a flag, the worker threads skip the parts of
+// the block not yet begun, and on the screen's thread the block's end (run_parts), the next
+// progress_update, read or pause throws Cancelled. That unwinds, every buffer freed by its
+// destructor, to run_screen, which says so and starts the screen again at its first prompt.
 #pragma once
 
 #include <string>
