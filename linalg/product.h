@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstddef>
+
 #include "linalg/matrix.h"
 
 // R = A * B for A of ra x ca and B of ca x cb; R must be ra x cb. Each R[i][j] starts at 0.0
 // and takes A[i][k] * B[k][j] + R[i][j] for k = 0 ... ca-1 in increasing k, each step
 // rounded to double; faster versions keep that order per element.
 void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Matrix& r);
+
+// Doubles multiply_into allocates for itself, beside A, B and R.
+std::size_t product_workspace_doubles(int ra, int ca, int cb);

@@ -266,12 +266,14 @@ TEST(RowKernels, PortableAndAvx2Agree) {
     row_kernels_avx2.pack(p1.data(), stride, ur.data(), kb, 1, cols);
     row_kernels_portable.pack(p2.data(), stride, ur.data(), kb, 1, cols);
     EXPECT_EQ(p1, p2);
-    row_kernels_avx2.apply_sub(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols);
-    row_kernels_portable.apply_sub(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
-    row_kernels_avx2.apply_add(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols);
-    row_kernels_portable.apply_add(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
-    row_kernels_avx2.apply_first(r1.data() + 5, 4, fr.data(), p1.data(), stride, kb, 1, cols);
-    row_kernels_portable.apply_first(r2.data() + 5, 4, fr.data(), p2.data(), stride, kb, 1, cols);
+    for (Tiling tiling : {Tiling{6, 1 << 18}, Tiling{4, 1024}}) {
+    row_kernels_avx2.apply_sub(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
+    row_kernels_portable.apply_sub(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+    row_kernels_avx2.apply_add(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
+    row_kernels_portable.apply_add(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+    row_kernels_avx2.apply_first(r1.data() + 5, 4, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
+    row_kernels_portable.apply_first(r2.data() + 5, 4, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+    }
     row_kernels_avx2.sub_scaled(c1[0], 0.3, c1[1], 3, cols);
     row_kernels_portable.sub_scaled(c2[0], 0.3, c2[1], 3, cols);
     row_kernels_avx2.divide(c1[2], 3.7, 0, cols);
