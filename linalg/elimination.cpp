@@ -25,6 +25,7 @@
 #include "linalg/elimination.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "linalg/kernel_sizes.h"
@@ -80,13 +81,13 @@ int block_for(int n) { return std::max(1, std::min({kernel_sizes().block, kPanel
 
 }  // namespace
 
-std::size_t elimination_workspace_doubles(int n, int w) {
+double elimination_workspace_doubles(double n, double w) {
     if (n < 2) return 0;
-    const std::size_t block = static_cast<std::size_t>(block_for(n));
-    // Multipliers, packed pivot rows, and the two row tables (pointers as wide as doubles).
-    return static_cast<std::size_t>(n) * block +
-           static_cast<std::size_t>(strips_of(w) + 2) * block * kStripWidth +
-           2 * static_cast<std::size_t>(n);
+    const double block = std::min<double>(std::min(kernel_sizes().block, kPanelMax), n - 1);
+    const double strips = std::ceil(w / kStripWidth);
+    // Multipliers, packed pivot rows, the two row tables (pointers as wide as doubles) and
+    // the saved panel row.
+    return n * block + (strips + 2) * block * kStripWidth + 2 * n + block;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "linalg/product.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "linalg/kernel_sizes.h"
@@ -24,6 +25,8 @@ namespace {
 
 // Strips one part packs.
 constexpr int kPackStrips = 16;
+// Register tiles of rows whose terms of A are copied out together.
+constexpr int kARowTiles = 16;
 
 int split(int count, int parts, int p) {
     return static_cast<int>(static_cast<long long>(count) * p / parts);
@@ -43,14 +46,31 @@ ProductShape shape_for(int ca, int cb) {
     return p;
 }
 
+int a_rows_for(int ra) { return std::min(ra, kARowTiles * kernel_sizes().tile_rows); }
+
+// Each thread's room for its copy of rows of A: kept from one product to the next, as a fresh
+// block would cost more to map and clear than the copy saves.
+double* rows_of_a(std::size_t doubles) {
+    thread_local std::vector<double> room;
+    if (room.size() < doubles) room.resize(doubles);
+    return room.data();
+}
+
 }  // namespace
 
-std::size_t product_workspace_doubles(int ra, int ca, int cb) {
-    if (ra == 0 || cb == 0 || ca == 0) return 0;
-    const ProductShape p = shape_for(ca, cb);
-    // The packed block and the three row tables (pointers as wide as doubles).
-    return static_cast<std::size_t>(p.depth) * p.columns + static_cast<std::size_t>(ra) * 2 +
-           static_cast<std::size_t>(ca);
+double product_workspace_doubles(double ra, double ca, double cb) {
+    if (ra <= 0 || cb <= 0 || ca <= 0) return 0;
+    const KernelSizes& s = kernel_sizes();
+    const double depth = std::min<double>(s.product_depth, ca);
+    const double columns = std::min<double>(std::max(kStripWidth, s.product_columns),
+                                            std::ceil(cb / kStripWidth) * kStripWidth);
+    const double a_rows = std::min<double>(ra, kARowTiles * s.tile_rows);
+    // Threads at work on the largest run of terms: one for small products.
+    const double units = std::min(std::ceil(ra / s.tile_rows), 1e9);
+    const int threads = parts_for(ra * depth * columns, static_cast<int>(units));
+    // The packed block of B, each thread's rows of A, and the three row tables (pointers as
+    // wide as doubles).
+    return depth * columns + std::min(threads, kernel_threads()) * a_rows * depth + 2 * ra + ca;
 }
 
 void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Matrix& r) {
@@ -70,8 +90,11 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
     for (int i = 0; i < ra; ++i) rrows[i] = r[i];
     for (int k = 0; k < ca; ++k) brows[k] = b[k];
     std::vector<double> packed(static_cast<std::size_t>(shape.depth) * shape.columns);
-
     const int units = (ra + row_unit - 1) / row_unit;
+    // Rows of A copied at once.
+    const int a_rows = a_rows_for(ra);
+    const std::size_t a_part = static_cast<std::size_t>(a_rows) * shape.depth;
+
     for (int j0 = 0; j0 < cb; j0 += shape.columns) {
         const int j1 = std::min(cb, j0 + shape.columns);
         const int strips = (j1 - j0 + kStripWidth - 1) / kStripWidth;
@@ -88,19 +111,27 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
                            brows.data() + k0, kb, j0 + s0 * kStripWidth,
                            std::min(j1, j0 + s1 * kStripWidth));
             });
-            // The packed strips start at column j0: the row pointers are shifted to match.
+            // The packed strips start at column j0: the rows of R are shifted to match. The
+            // part's rows of A are copied out in groups, each row's run of terms contiguous,
+            // so a tile's multipliers share cache lines with nothing else.
             parts = parts_for(static_cast<double>(ra) * kb * (j1 - j0), units);
             run_parts(parts, [&](int p) {
                 int i0 = split(units, parts, p) * row_unit;
                 int i1 = std::min(ra, split(units, parts, p + 1) * row_unit);
-                for (int i = i0; i < i1; ++i) {
-                    arows[i] = a[i] + k0;
-                    rrows[i] = r[i] + j0;
+                double* ap = rows_of_a(a_part);
+                for (int g = i0; g < i1; g += a_rows) {
+                    const int ge = std::min(i1, g + a_rows);
+                    for (int i = g; i < ge; ++i) {
+                        double* dst = ap + static_cast<std::size_t>(i - g) * kb;
+                        std::copy(a[i] + k0, a[i] + k0 + kb, dst);
+                        arows[i] = dst;
+                        rrows[i] = r[i] + j0;
+                    }
+                    // The first run of terms starts every element from 0.0.
+                    (k0 == 0 ? K.apply_first : K.apply_add)(rrows.data() + g, ge - g,
+                                                            arows.data() + g, packed.data(),
+                                                            stride, kb, 0, j1 - j0, tiling);
                 }
-                // The first run of terms starts every element from 0.0.
-                (k0 == 0 ? K.apply_first : K.apply_add)(rrows.data() + i0, i1 - i0,
-                                                        arows.data() + i0, packed.data(), stride,
-                                                        kb, 0, j1 - j0, tiling);
             });
         }
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "linalg/matrix.h"
 
 // R = A * B for A of ra x ca and B of ca x cb; R must be ra x cb. Each R[i][j] starts at 0.0
@@ -10,4 +8,5 @@
 void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Matrix& r);
 
 // Doubles multiply_into allocates for itself, beside A, B and R.
-std::size_t product_workspace_doubles(int ra, int ca, int cb);
+// (in double, for sizes checked before anything is made).
+double product_workspace_doubles(double ra, double ca, double cb);

@@ -128,12 +128,13 @@ TEST(MultiplyScreen, RefusesNegativeAndOversizedSizesAndAsksAgain) {
 
 class SmallMemory : public ::testing::Test {
 protected:
-    void SetUp() override { set_memory_budget(200 * sizeof(double)); }
+    void SetUp() override { set_memory_budget(300 * sizeof(double)); }
     void TearDown() override { set_memory_budget(-1); }
 };
 
 TEST_F(SmallMemory, AProductThatWouldNotFitIsRefusedAtBsSizes) {
-    // A (10 x 1) and B (1 x 10) fit; their 10 x 10 product does not.
+    // A (10 x 1) and B (1 x 10) fit; their 10 x 10 product with the kernel's packing does
+    // not (about 335 doubles), a 10 x 1 one does (about 230).
     std::string out = multiply("10 1\n1 10\n1 1\n1 2 3 4 5 6 7 8 9 10\n2\n");
     EXPECT_EQ(out.substr(0, (kIntro + kSizes + kSizeB + kTooLarge + "请输入A矩阵：\n").size()),
               kIntro + kSizes + kSizeB + kTooLarge + "请输入A矩阵：\n");
