@@ -102,7 +102,8 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
         for (int k0 = 0; k0 < ca; k0 += shape.depth) {
             const int kb = std::min(shape.depth, ca - k0);
             const std::size_t stride = static_cast<std::size_t>(kb) * kStripWidth;
-            int parts = parts_for(static_cast<double>(kb) * (j1 - j0), pack_units);
+            // A copy costs about as much as several multiply-adds: packing is split sooner.
+            int parts = parts_for(8.0 * kb * (j1 - j0), pack_units);
             run_parts(parts, [&](int p) {
                 int s0 = split(pack_units, parts, p) * kPackStrips;
                 int s1 = std::min(strips, split(pack_units, parts, p + 1) * kPackStrips);
