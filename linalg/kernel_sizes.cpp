@@ -8,9 +8,11 @@
 //   run_bytes: half of L2, for the packed strips a pass of the tiles goes over.
 //   product_columns: B is packed at most this wide, a quarter of L3 at product_depth rows,
 //     at least one run; it bounds the packing buffer whatever B's width.
-//   block: 64 pivots while the later rows of a block (about order^2 doubles) pass through
-//     L3 at most once per 64 pivots; the block's pivot rows then stay in L2.
-//   chunk: 128 columns, 16 strips of the block's pivot rows.
+//   block: 64 pivots: its multipliers and a strip of its packed pivot rows (8 KiB) sit in
+//     L1 beside the tile, and a run of its strips in half of L2 is 64 strips wide. A longer
+//     block passes the later rows through memory less often, but its panel, done one pivot
+//     row after another, grows as its square; `make bench SWEEP=1` times 32 ... 128.
+//   chunk: 128 columns, 16 strips of the block's pivot rows, a part's share of that step.
 #include "linalg/kernel_sizes.h"
 
 #include <algorithm>
