@@ -75,3 +75,6 @@ const GraphicsPicture& graphics_picture();
 
 // PNG of a picture in its two colours (the README's plot is made with it).
 std::string encode_png(const GraphicsPicture& picture);
+// PNG of a width x height image of 0xRRGGBB pixels, row by row from the top, with at most
+// 256 colours (the installed icon is made with it); more colours throw std::invalid_argument.
+std::string encode_png(int width, int height, const std::vector<std::uint32_t>& pixels);

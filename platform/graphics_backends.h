@@ -22,3 +22,5 @@ void console_show(const GraphicsPicture& picture);
 std::vector<std::uint32_t> icon_pixels();
 // A 24-bit BMP of the icon (res/numkit.bmp holds this).
 std::string icon_bmp();
+// The icon as a PNG (res/numkit.png holds this; it is installed for the desktop's menus).
+std::string icon_png();
