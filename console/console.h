@@ -36,6 +36,8 @@ public:
     // progress ticker's thread (console/progress.h), so implementations keep it apart from
     // their own output.
     virtual void status(std::string_view text) { (void)text; }
+    // Whether status() shows anything here; without it no thread is started to draw it.
+    virtual bool shows_status() const { return false; }
 
     // The line buffer shared by every read.
     std::string line;

@@ -53,7 +53,7 @@ public:
     void start(Console* console, const char* what) {
         {
             std::lock_guard<std::mutex> lock(m_);
-            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            if (console && !thread_.joinable()) thread_ = std::thread([this] { run(); });
             console_ = console;
             what_ = what;
             held_ = false;
@@ -194,7 +194,8 @@ Progress::Progress(const char* what) {
     span = 1.0;
     fraction.store(0.0, std::memory_order_relaxed);
     state.store(kComputing);
-    ticker().start(current_console(), what);
+    Console* c = current_console();
+    ticker().start(c && c->shows_status() ? c : nullptr, what);
 }
 
 Progress::~Progress() {

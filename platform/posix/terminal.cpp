@@ -126,6 +126,7 @@ public:
     void flush() override;
     void restore() override;
     void status(std::string_view text) override;
+    bool shows_status() const override { return out_tty || isatty(STDERR_FILENO); }
 
 private:
     // The status line is drawn from the progress ticker's thread.
@@ -296,9 +297,8 @@ void TerminalConsole::status(std::string_view text) {
         lock.lock();
     else if (!lock.try_lock())
         return;
-    static const bool err_tty = isatty(STDERR_FILENO);
-    const int fd = out_tty ? STDOUT_FILENO : err_tty ? STDERR_FILENO : -1;
-    if (fd < 0) return;
+    if (!shows_status()) return;
+    const int fd = out_tty ? STDOUT_FILENO : STDERR_FILENO;
     if (text.empty()) {
         erase_status_line();
         return;
