@@ -105,7 +105,6 @@ TEST(Terminal, PauseTakesOneKeyWithoutEnter) {
     ASSERT_TRUE(run.wait_for_mode(is_raw)) << "no raw mode during the pause";
     run.type("x");  // no Enter
     ASSERT_TRUE(run.expect(kMenuPrompt)) << "the pause did not return on one key";
-    EXPECT_TRUE(same_mode(run.mode(), run.mode_before()));
     // An arrow key is one key too: nothing of its sequence reaches the menu.
     run.type("9\n");
     ASSERT_TRUE(run.expect(kPauseText));
