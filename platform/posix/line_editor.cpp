@@ -308,7 +308,7 @@ void LineEditor::recall(std::size_t index, std::string& out) {
 
 void LineEditor::leave(std::string& out) {
     int end = end_position();
-    move_to(end / cols_, end % cols_, out);
+    move_to(end / cols_, 0, out);
     // At the start of an empty row already when the line (or prompt) filled the one before.
     if (!(end > 0 && end % cols_ == 0)) out += "\r\n";
     row_ = 0;
