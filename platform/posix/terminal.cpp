@@ -150,15 +150,18 @@ void on_stop(int) {
 
 void on_continue(int) {
     int saved_errno = errno;
-    continued = continued + 1;
     if (interactive && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
-        // The user may have changed the mode meanwhile: that is the one to leave at the end.
-        if (!raw_on) tcgetattr(STDIN_FILENO, &saved_termios);
-        set_raw();
-        at_line_start = 1;
-        if (colours_set) signal_write(kColours, sizeof kColours - 1);
+        if (!raw_on) {
+            // Back from a stop that gave the terminal back: the shell has written since, and
+            // the user may have changed the mode, which is then the one to leave at the end.
+            tcgetattr(STDIN_FILENO, &saved_termios);
+            at_line_start = 1;
+            continued = continued + 1;
+            if (colours_set) signal_write(kColours, sizeof kColours - 1);
+            wake_editor();
+        }
+        set_raw();  // again after a plain SIGSTOP too: the shell may have reset the mode
     }
-    wake_editor();
     errno = saved_errno;
 }
 
