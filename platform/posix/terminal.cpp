@@ -42,7 +42,9 @@ bool out_tty = false;
 bool interactive = false;  // both streams terminals: the line editor and the raw mode
 bool have_saved_termios = false;
 termios saved_termios;
-volatile sig_atomic_t raw_on = 0;  // the terminal is in numkit's mode, not the user's
+volatile sig_atomic_t raw_on = 0;    // the terminal is in numkit's mode, not the user's
+volatile sig_atomic_t want_raw = 0;  // numkit's mode is wanted (the session, or a pause)
+volatile sig_atomic_t given_back = 0;  // stopped with the terminal restored
 volatile sig_atomic_t at_line_start = 1;
 volatile sig_atomic_t colours_set = 0;
 volatile sig_atomic_t resized = 0;
@@ -138,6 +140,7 @@ struct sigaction stop_action;
 void on_stop(int) {
     int saved_errno = errno;
     restore_terminal(true);
+    given_back = 1;
     signal(SIGTSTP, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -150,17 +153,22 @@ void on_stop(int) {
 
 void on_continue(int) {
     int saved_errno = errno;
-    if (interactive && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
-        if (!raw_on) {
-            // Back from a stop that gave the terminal back: the shell has written since, and
-            // the user may have changed the mode, which is then the one to leave at the end.
-            tcgetattr(STDIN_FILENO, &saved_termios);
+    // Only in the foreground: in the background the terminal is not numkit's to change.
+    int tty = in_tty ? STDIN_FILENO : STDOUT_FILENO;
+    if ((in_tty || out_tty) && tcgetpgrp(tty) == getpgrp()) {
+        if (given_back) {
+            // Back from Ctrl-Z: the shell has written since, and the user may have changed
+            // the mode, which is then the one to leave at the end.
+            given_back = 0;
+            if (have_saved_termios) tcgetattr(STDIN_FILENO, &saved_termios);
             at_line_start = 1;
             continued = continued + 1;
-            if (colours_set) signal_write(kColours, sizeof kColours - 1);
+            if (out_tty && colours_set) signal_write(kColours, sizeof kColours - 1);
+            if (want_raw) set_raw();
             wake_editor();
+        } else if (want_raw) {
+            set_raw();  // after a plain SIGSTOP the shell may have reset the mode
         }
-        set_raw();  // again after a plain SIGSTOP too: the shell may have reset the mode
     }
     errno = saved_errno;
 }
@@ -264,7 +272,10 @@ TerminalConsole::TerminalConsole() {
             signal_out = ::open(ttyname(STDOUT_FILENO), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
     interactive = in_tty && out_tty && have_saved_termios;
-    if (interactive) set_raw();
+    if (interactive) {
+        want_raw = 1;
+        set_raw();
+    }
 }
 
 TerminalConsole::~TerminalConsole() { restore(); }
@@ -412,19 +423,10 @@ void TerminalConsole::pause() {
 // A pause with the keyboard for input and a file for output: one key in a raw mode of its
 // own; Ctrl-C keeps its meaning.
 void TerminalConsole::key_without_editor() {
-    termios raw = saved_termios;
-    raw.c_lflag &= ~(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    raw_on = 1;
-    bool got = true;
-    if (in_pos_ >= in_.size()) {
-        in_.clear();
-        in_pos_ = 0;
-        read_input();
-        got = !in_eof_ || in_pos_ < in_.size();
-    }
+    want_raw = 1;
+    set_raw();
+    if (in_pos_ >= in_.size()) read_input();
+    bool got = in_pos_ < in_.size();
     if (got) {
         Key key;
         std::size_t used = decode_key(coding_, in_.data() + in_pos_, in_.size() - in_pos_, false, key);
@@ -436,6 +438,7 @@ void TerminalConsole::key_without_editor() {
         }
         in_pos_ += used;
     }
+    want_raw = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
     raw_on = 0;
     write("\n");
@@ -454,8 +457,11 @@ bool TerminalConsole::read_edited_line(std::string& line) {
     int cols, rows;
     terminal_size(cols, rows);
     resized = 0;
+    if (continued != continued_seen_) {
+        continued_seen_ = continued;
+        line_columns_ = 0;  // back from a stop with nothing written since
+    }
     editor_.begin(line_columns_, cols, shown);
-    continued_seen_ = continued;
     for (;;) {
         if (!shown.empty()) {
             out_ += shown;
@@ -562,6 +568,7 @@ bool TerminalConsole::read_plain_line(std::string& line) {
 
 void TerminalConsole::restore() {
     flush();
+    want_raw = 0;
     restore_terminal(false);
     colours_set = 0;
 }
