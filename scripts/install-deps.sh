@@ -10,6 +10,7 @@ packages=(
   python3-numpy libopenblas0-pthread
   python3-pyte locales
   clang libclang-rt-14-dev
+  dpkg-dev groff man-db desktop-file-utils
 )
 
 missing=()
