@@ -229,6 +229,7 @@ private:
     LineEditor editor_{TextCoding::utf8};
     int line_columns_ = 0;  // columns of what stands on the cursor's line
     sig_atomic_t continued_seen_ = 0;
+    std::size_t written_ = 0;  // bytes delivered so far
 };
 
 }  // namespace
@@ -327,6 +328,7 @@ void TerminalConsole::flush() {
     if (out_.empty()) return;
     at_line_start = out_.back() == '\n';
     if (interactive) track_columns(out_.data(), out_.size());
+    written_ += out_.size();
     write_all(out_.data(), out_.size());
     out_.clear();
 }
@@ -482,8 +484,17 @@ bool TerminalConsole::read_edited_line(std::string& line) {
         if (in_pos_ >= in_.size() && !in_eof_) {
             if (LineSource source = current_line_source) {
                 // The plot window's keys come a line at a time; what was typed here gives way.
+                // A source may draw (the console picture, again for a new size): the line
+                // being typed then follows on the fresh line under it.
                 std::string typed;
-                if (source(typed)) {
+                std::size_t written = written_;
+                bool got = source(typed);
+                flush();
+                if (written_ != written && !got) {
+                    editor_.redraw_on_fresh_line(shown);
+                    continue;
+                }
+                if (got) {
                     if (!editor_.line().empty()) {
                         editor_.feed(Key{Key::home, {}}, shown);
                         editor_.feed(Key{Key::kill_to_end, {}}, shown);
