@@ -210,7 +210,10 @@ int LineEditor::advance(int pos, std::size_t from, std::size_t to) const {
     return pos;
 }
 
-int LineEditor::end_position() const { return advance(prompt_, 0, buf_.size()); }
+int LineEditor::end_position() const {
+    if (end_ < 0) end_ = advance(prompt_, 0, buf_.size());
+    return end_;
+}
 
 std::size_t LineEditor::next_char(std::size_t at) const {
     return at + std::max<std::size_t>(char_length(coding_, buf_.data() + at, buf_.size() - at), 1);
@@ -262,6 +265,7 @@ void LineEditor::refresh(std::string& out) {
 
 void LineEditor::begin(int prompt_columns, int cols, std::string& out) {
     buf_.clear();
+    end_ = -1;
     cur_ = 0;
     draft_.clear();
     history_at_ = history_.size();
@@ -278,6 +282,7 @@ void LineEditor::insert(const std::string& bytes, std::string& out) {
         int w = char_columns(coding_, bytes.data(), bytes.size());
         if (pos % cols_ + w <= cols_) {
             buf_ += bytes;
+            end_ = pos + w;
             cur_ = buf_.size();
             append_shown(out, cur_ - bytes.size(), cur_);
             if (w > 0 && (pos + w) % cols_ == 0) {
@@ -288,6 +293,7 @@ void LineEditor::insert(const std::string& bytes, std::string& out) {
         }
     }
     buf_.insert(cur_, bytes);
+    end_ = -1;
     cur_ += bytes.size();
     refresh(out);
 }
@@ -295,6 +301,7 @@ void LineEditor::insert(const std::string& bytes, std::string& out) {
 void LineEditor::erase(std::size_t from, std::size_t to, std::string& out) {
     if (from >= to) return;
     buf_.erase(from, to - from);
+    end_ = -1;
     cur_ = from;
     refresh(out);
 }
@@ -302,6 +309,7 @@ void LineEditor::erase(std::size_t from, std::size_t to, std::string& out) {
 void LineEditor::recall(std::size_t index, std::string& out) {
     history_at_ = index;
     buf_ = index < history_.size() ? history_[index] : draft_;
+    end_ = -1;
     cur_ = buf_.size();
     refresh(out);
 }
@@ -384,6 +392,7 @@ LineEditor::Result LineEditor::feed(const Key& key, std::string& out) {
 
 void LineEditor::resize(int cols, std::string& out) {
     cols_ = std::max(cols, 1);
+    end_ = -1;
     // Terminals that rewrap their lines keep the cursor with its character.
     int at = advance(prompt_, 0, cur_);
     row_ = at / cols_;
@@ -392,6 +401,7 @@ void LineEditor::resize(int cols, std::string& out) {
 
 void LineEditor::redraw_on_fresh_line(std::string& out) {
     prompt_ = 0;
+    end_ = -1;
     row_ = 0;
     refresh(out);
 }

@@ -98,6 +98,7 @@ private:
     int prompt_ = 0;    // cells before the line, from its row's start
     int cols_ = 80;
     int row_ = 0;       // the terminal cursor's row, counted from the prompt's first row
+    mutable int end_ = -1;  // where the line ends, once worked out (-1: not yet)
     std::vector<std::string> history_;
     std::size_t history_at_ = 0;  // history_.size(): the line being typed
     std::string draft_;           // the line being typed while an earlier one is shown
