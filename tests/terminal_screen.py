@@ -412,12 +412,19 @@ def case_ctrl_z_restores_and_fg_takes_the_terminal_back(s):
 
 def case_ctrl_backslash_restores_and_ends_by_sigquit(s):
     to_order_prompt(s)
-    s.type("12")
     s.settle()
+    row, column = s.screen.cursor.y, s.screen.cursor.x
+    # A line over two rows, the cursor back on the first: the shell starts under the second.
+    s.type("1" * 100 + "\x1b[H")
+    s.settle()
+    check(s.screen.cursor.y == row, "Home did not go back to the first row", s)
     s.type("\x1c")
     s.finish()
     s.expect_restored(killed_by(signal.SIGQUIT))
-    check(s.screen.cursor.x == 0, "the shell would not start on a fresh line", s)
+    check(s.screen.cursor.x == 0 and s.screen.cursor.y == row + 2,
+          "the shell would not start on a fresh line under the typed one", s)
+    check(s.screen.display[row + 1].rstrip() == "1" * (100 - (80 - column)),
+          "the typed line's second row was overwritten", s)
 
 
 def case_sigterm_ends_numkit_while_output_is_stopped(s):

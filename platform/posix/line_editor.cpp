@@ -399,6 +399,12 @@ void LineEditor::resize(int cols, std::string& out) {
     refresh(out);
 }
 
+int LineEditor::rows_below_cursor() const {
+    int end = end_position();
+    int last = end > prompt_ ? (end - 1) / cols_ : row_;
+    return std::max(last - row_, 0);
+}
+
 void LineEditor::redraw_on_fresh_line(std::string& out) {
     prompt_ = 0;
     end_ = -1;

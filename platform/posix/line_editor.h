@@ -75,6 +75,9 @@ public:
     // Whether the terminal's cursor stands at the start of a line.
     bool at_line_start() const;
 
+    // Rows of the line below the cursor's (a line wider than the terminal, the cursor back in it).
+    int rows_below_cursor() const;
+
     const std::string& line() const { return buf_; }
     std::size_t cursor() const { return cur_; }
     const std::vector<std::string>& history() const { return history_; }

@@ -46,6 +46,7 @@ volatile sig_atomic_t raw_on = 0;    // the terminal is in numkit's mode, not th
 volatile sig_atomic_t want_raw = 0;  // numkit's mode is wanted (the session, or a pause)
 volatile sig_atomic_t given_back = 0;  // stopped with the terminal restored
 volatile sig_atomic_t at_line_start = 1;
+volatile sig_atomic_t rows_below = 0;  // of the line being typed, under the cursor's row
 volatile sig_atomic_t colours_set = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;  // counts each return from a stop
@@ -115,7 +116,11 @@ void restore_terminal(bool from_handler) {
     if (!out_tty) return;
     auto put = from_handler ? signal_write : write_all;
     if (colours_set) put(kReset, sizeof kReset - 1);
-    if (!at_line_start) put("\n", 1);
+    if (!at_line_start) {
+        for (sig_atomic_t i = 0; i < rows_below; ++i) put("\n", 1);
+        put("\n", 1);
+    }
+    rows_below = 0;
     at_line_start = 1;
 }
 
@@ -451,7 +456,10 @@ void TerminalConsole::key_without_editor() {
 bool TerminalConsole::read_line(std::string& line) {
     flush();
     line.clear();
-    return interactive ? read_edited_line(line) : read_plain_line(line);
+    if (!interactive) return read_plain_line(line);
+    bool got = read_edited_line(line);
+    rows_below = 0;  // the cursor is past the line now
+    return got;
 }
 
 bool TerminalConsole::read_edited_line(std::string& line) {
@@ -469,6 +477,7 @@ bool TerminalConsole::read_edited_line(std::string& line) {
             out_ += shown;
             shown.clear();
             flush();
+            rows_below = editor_.rows_below_cursor();
         }
         if (continued != continued_seen_) {
             continued_seen_ = continued;
