@@ -610,6 +610,8 @@ void install_terminal_signal_handlers() {
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         sa.sa_handler = sig == SIGTSTP ? on_stop : on_end_signal;
+        // numkit goes on after a stop: what it was waiting in goes on too.
+        sa.sa_flags = sig == SIGTSTP ? SA_RESTART : 0;
         if (sig == SIGTSTP) stop_action = sa;
         sigaction(sig, &sa, nullptr);
     }
