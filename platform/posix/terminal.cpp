@@ -11,9 +11,10 @@
 // Scripted (either stream redirected): lines are read as they come; waits and clears happen
 // only when both streams are terminals, the colours whenever the output is one.
 //
-// Output is buffered and delivered before every wait, pause, clear and read; at a terminal
-// also at the end of every text that ends a line, so what a screen has printed is on the
-// screen while it computes.
+// Output to a terminal is delivered text by text, as it is printed, so whatever a screen has
+// printed is on the screen while it computes (screens print in large pieces: a whole matrix
+// is one text). To a file or pipe it goes in large blocks, and before every wait, pause, clear
+// and read.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -288,7 +289,7 @@ TerminalConsole::~TerminalConsole() { restore(); }
 
 void TerminalConsole::write(std::string_view text) {
     charset_->append(out_, text);
-    if (out_.size() >= 1 << 16 || (out_tty && text.find('\n') != std::string_view::npos)) flush();
+    if (out_tty || out_.size() >= 1 << 16) flush();
 }
 
 // Keeps count of the columns on the cursor's line, for the line editor to start after them.
