@@ -18,9 +18,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kShowAfter = std::chrono::milliseconds(500);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(250);
-// A hold shorter than this (a pause or read that does not wait: a script) leaves the line
-// and the run of computing as they were.
-constexpr auto kHideAfter = std::chrono::milliseconds(100);
+// A hold shorter than this (a pause or read that does not wait: a script) leaves the run of
+// computing as it was.
+constexpr auto kShortHold = std::chrono::milliseconds(100);
+// The line comes back after a hold no sooner than this after it was last drawn.
+constexpr auto kRedrawAfterHold = std::chrono::milliseconds(50);
 constexpr long long kSecondInterruptNs = 1000000000LL;
 
 // What the interrupt handler sees and changes: lock-free atomics only.
@@ -76,6 +78,8 @@ public:
     void hold() {
         {
             std::lock_guard<std::mutex> lock(m_);
+            // The console would draw it again under the prompt or the pause.
+            hide();
             held_ = true;
             held_at_ = Clock::now();
             last_run_ = held_at_ - stretch_;
@@ -89,7 +93,7 @@ public:
             std::lock_guard<std::mutex> lock(m_);
             held_ = false;
             Clock::time_point now = Clock::now();
-            if (now - held_at_ < kHideAfter) {
+            if (now - held_at_ < kShortHold) {
                 before_ -= last_run_;
                 stretch_ = now - last_run_;
             } else {
@@ -114,11 +118,7 @@ private:
             }
             Clock::time_point now = Clock::now();
             if (held_) {
-                if (shown_ && now - held_at_ >= kHideAfter) hide();
-                if (shown_)
-                    cv_.wait_until(lock, held_at_ + kHideAfter);
-                else
-                    cv_.wait(lock);
+                cv_.wait(lock);
                 continue;
             }
             if (now - stretch_ < kShowAfter) {
@@ -126,9 +126,10 @@ private:
                 continue;
             }
             // Short holds (a script's pauses) wake this thread often; the line is not redrawn
-            // more often for that.
-            if (shown_ && now - drawn_ < kRedrawEvery) {
-                cv_.wait_until(lock, drawn_ + kRedrawEvery);
+            // much more often for that.
+            const auto gap = shown_ ? kRedrawEvery : kRedrawAfterHold;
+            if (now - drawn_ < gap) {
+                cv_.wait_until(lock, drawn_ + gap);
                 continue;
             }
             double seconds = std::chrono::duration<double>(before_ + (now - stretch_)).count();

@@ -35,7 +35,8 @@ std::string long_polynomial() {
 }
 
 // The text a terminal shows in the end, for what numkit writes: lines overwritten at "\r",
-// cut at ESC[K, emptied by a clear; other escape sequences draw nothing. A character beyond
+// cut at ESC[K, emptied by a clear, the cursor moved by ESC[A/B/C/D/G/H; other escape
+// sequences draw nothing. A character beyond
 // ASCII takes two cells, as the Chinese ones do. No wrapping: one output line is one line
 // here.
 constexpr char kSecondHalf[] = "\x01";  // the cell a wide character's right half takes
@@ -50,12 +51,18 @@ std::vector<std::string> screen_text(const std::string& out) {
             while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7e)) ++j;
             if (j >= out.size()) break;
             std::string params = out.substr(i + 2, j - i - 2);
-            if (out[j] == 'K') {
-                lines[row].resize(std::min(col, lines[row].size()));
-            } else if (out[j] == 'J') {
-                lines.assign(1, {});
-                row = col = 0;
+            std::size_t count = params.empty() ? 1 : std::strtoul(params.c_str(), nullptr, 10);
+            switch (out[j]) {
+                case 'K': lines[row].resize(std::min(col, lines[row].size())); break;
+                case 'J': lines.assign(1, {}), row = col = 0; break;
+                case 'H': row = col = 0; break;
+                case 'A': row -= std::min(row, count); break;
+                case 'B': row += count; break;
+                case 'C': col += count; break;
+                case 'D': col -= std::min(col, count); break;
+                case 'G': col = count - 1; break;
             }
+            if (lines.size() <= row) lines.resize(row + 1);
             i = j + 1;
             continue;
         }

@@ -28,6 +28,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -92,9 +93,12 @@ void signal_write(const char* p, std::size_t n) {
 }
 
 // The status line of a long computation: on standard output when it is a terminal, else on
-// standard error when that is one, never in redirected output. It stands alone on the line
-// the cursor is on, and goes before anything else is written there.
+// standard error when that is one, never in redirected output. It takes the cursor's line
+// when nothing stands there, else the line below (the cursor goes back after its erasing),
+// and goes before anything else is written.
 volatile sig_atomic_t status_fd = -1;  // where a status line is shown; -1: nowhere
+char status_erase[24];                 // what takes it away and puts the cursor back
+volatile sig_atomic_t status_erase_length = 0;
 
 void write_fd(int fd, const char* p, std::size_t n) {
     while (n > 0) {
@@ -111,15 +115,14 @@ void erase_status_line(bool from_handler) {
     const int fd = status_fd;
     if (fd < 0) return;
     status_fd = -1;
-    constexpr char kErase[] = "\r\x1b[K";
+    const std::size_t n = static_cast<std::size_t>(status_erase_length);
     if (!from_handler) {
-        write_fd(fd, kErase, sizeof kErase - 1);
+        write_fd(fd, status_erase, n);
     } else if (fd == STDOUT_FILENO) {
-        signal_write(kErase, sizeof kErase - 1);
+        signal_write(status_erase, n);
     } else {
         pollfd pfd{fd, POLLOUT, 0};
-        if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT))
-            (void)::write(fd, kErase, sizeof kErase - 1);
+        if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) (void)::write(fd, status_erase, n);
     }
 }
 
@@ -282,9 +285,11 @@ private:
     bool read_plain_line(std::string& line);
     void key_without_editor();
     void track_columns(const char* p, std::size_t n);
+    void draw_status();
 
     // The status line is drawn from the progress ticker's thread.
     std::recursive_mutex out_mutex_;
+    std::string status_text_;  // the status line wanted, UTF-8; empty: none
     std::string out_;
     std::string in_;
     std::size_t in_pos_ = 0;
@@ -393,12 +398,15 @@ void TerminalConsole::track_columns(const char* p, std::size_t n) {
 void TerminalConsole::flush() {
     std::lock_guard<std::recursive_mutex> lock(out_mutex_);
     if (out_.empty()) return;
-    if (status_fd == STDOUT_FILENO) erase_status_line(false);
+    // A status line on the terminal goes before the output and comes back under it.
+    const bool status_shown = status_fd == STDOUT_FILENO;
+    if (status_shown) erase_status_line(false);
     at_line_start = out_.back() == '\n';
-    if (interactive) track_columns(out_.data(), out_.size());
+    if (out_tty) track_columns(out_.data(), out_.size());
     written_ += out_.size();
     write_all(out_.data(), out_.size());
     out_.clear();
+    if (status_shown) draw_status();
 }
 
 void TerminalConsole::clear() {
@@ -659,26 +667,29 @@ void TerminalConsole::status(std::string_view text) {
         lock.lock();
     else if (!lock.try_lock())
         return;
-    if (!shows_status()) return;
+    status_text_.assign(text);
+    flush();
+    erase_status_line(false);
+    if (shows_status()) draw_status();
+}
+
+// The status line where the cursor is, or on the line below when something stands there.
+void TerminalConsole::draw_status() {
+    if (status_text_.empty()) return;
     const int fd = out_tty ? STDOUT_FILENO : STDERR_FILENO;
-    if (text.empty()) {
-        erase_status_line(false);
-        return;
+    std::string line;
+    int erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[K");
+    if (fd == STDOUT_FILENO && !at_line_start && line_columns_ > 0) {
+        const int column = line_columns_ % columns_of(fd);
+        // A full line leaves the cursor where the terminal likes: no place to go back to.
+        if (column == 0) return;
+        line.push_back('\n');
+        erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[K\x1b[A\x1b[%dG",
+                              column + 1);
     }
-    if (fd == STDOUT_FILENO) {
-        // The lines the screen has finished go out first, so the status stands below them;
-        // after an unfinished line there is no line of its own for it.
-        std::size_t lines = out_.rfind('\n');
-        if (lines != std::string::npos) {
-            std::string rest = out_.substr(lines + 1);
-            out_.resize(lines + 1);
-            flush();
-            out_ = std::move(rest);
-        }
-        if (!at_line_start) return;
-    }
-    std::string line = "\r";
-    charset_->append(line, fit_columns(text, columns_of(fd)));
+    status_erase_length = erase;
+    line += "\r";
+    charset_->append(line, fit_columns(status_text_, columns_of(fd)));
     line += "\x1b[K";
     write_fd(fd, line.data(), line.size());
     status_fd = fd;
