@@ -21,3 +21,5 @@ void console_show(const GraphicsPicture& picture);
 std::vector<std::uint32_t> icon_pixels();
 // A 24-bit BMP of the icon (res/numkit.bmp holds this).
 std::string icon_bmp();
+// The same as a Windows icon file (res/numkit.ico, numkit.exe's icon 101).
+std::string icon_ico();

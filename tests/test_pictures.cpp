@@ -51,4 +51,5 @@ TEST(Pictures, TheReadmePlotIsTheDemonstrationsSum) {
 
 TEST(Pictures, TheIconFileIsTheIconTheWindowShows) {
     expect_file("res/numkit.bmp", icon_bmp());
+    expect_file("res/numkit.ico", icon_ico());
 }

@@ -497,7 +497,8 @@ void terminal_size(int& cols, int& rows) {
     }
 }
 
-// The console fonts (the Chinese ones included) have no braille block.
-bool terminal_has_braille() { return false; }
+// The console's fonts (the Chinese ones included) have no braille block; a redirected output
+// in UTF-8 gets it, as on Linux, a GBK one does not.
+bool terminal_has_braille() { return !out_console && GetACP() != 936; }
 
 void install_terminal_signal_handlers() { SetConsoleCtrlHandler(on_console_event, TRUE); }
