@@ -33,6 +33,10 @@ bool have_original_attributes = false;
 volatile LONG colours_set = 0;
 volatile LONG at_line_start = 1;
 volatile LONG output_failed = 0;
+// Set by the control handler: 1 once it lets an event end numkit, counting up each time a
+// computation takes Ctrl-C instead.
+volatile LONG console_event_ends = 0;
+volatile LONG console_events_taken = 0;
 LineSource current_line_source = nullptr;
 
 bool interactive() { return in_console && out_console; }
@@ -124,10 +128,16 @@ void restore_console_raw() {
 
 BOOL WINAPI on_console_event(DWORD event) {
     // Ctrl-C first belongs to a computation that can be cancelled.
-    if (event == CTRL_C_EVENT && progress_take_interrupt()) return TRUE;
+    if (event == CTRL_C_EVENT && progress_take_interrupt()) {
+        InterlockedIncrement(&console_events_taken);
+        return TRUE;
+    }
+    console_event_ends = 1;
     restore_console_raw();
-    // The next handler, the system's, ends the process as the event would (Ctrl-C with
-    // STATUS_CONTROL_C_EXIT; closing the window ends it after the handlers ran).
+    // Ctrl-C and Ctrl-Break end numkit with STATUS_CONTROL_C_EXIT, as the system's own
+    // handler does on Windows (wine's would say 0). Closing the window, logging off and
+    // shutting down: the system ends the process once the handlers ran.
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(kCtrlCExit);
     return FALSE;
 }
 
@@ -339,13 +349,20 @@ bool WindowsConsole::fill() {
         }
         DWORD n = 0;
         for (;;) {
-            if (ReadConsoleW(in_handle, buf + start, static_cast<DWORD>(4096 - start), &n, nullptr)) break;
-            // Ctrl-C aborts the read while its handler runs on another thread; that handler
-            // either ends numkit or took the key for a computation, so read again.
-            if (GetLastError() == ERROR_OPERATION_ABORTED) {
-                Sleep(10);
-                continue;
+            LONG taken = console_events_taken;
+            BOOL ok = ReadConsoleW(in_handle, buf + start, static_cast<DWORD>(4096 - start), &n, nullptr);
+            if (ok && n > 0) break;
+            // Nothing read: Ctrl-C or Ctrl-Break ended the read while its handler runs on
+            // another thread. Give the handler time to end numkit (the status then says
+            // so) or to hand the key to a computation, and read again; else the console
+            // is gone.
+            bool again = false;
+            for (int i = 0; i < 50 && !again; ++i) {
+                if (console_event_ends) Sleep(INFINITE);
+                again = console_events_taken != taken;
+                if (!again) Sleep(10);
             }
+            if (again) continue;
             in_eof_ = true;
             return false;
         }
