@@ -107,6 +107,12 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target numkit_kernel_bench numkit_io_bench
 	/usr/bin/python3 bench/run_bench.py --build $(BUILD) --out $(BUILD)/bench-results.md \
 	  $(if $(filter-out 0,$(QUICK)),--quick)
+ifneq ($(WINDOWS),0)
+	$(MAKE) windows
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target numkit_kernel_bench
+	./scripts/wine-session.sh /usr/bin/python3 bench/run_bench.py --build $(BUILD) --only windows \
+	  --windows $(WIN_BUILD) --out $(BUILD)/bench-windows.md $(if $(filter-out 0,$(QUICK)),--quick)
+endif
 
 # docs/plot.png and res/numkit.bmp, drawn by the code; make test checks they are current.
 pictures: build
