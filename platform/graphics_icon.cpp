@@ -78,6 +78,8 @@ std::string icon_bmp() {
     return bmp;
 }
 
+std::string icon_png() { return encode_png(kSide, kSide, icon_pixels()); }
+
 // The icon file Windows wants: the BMP's image (its header without the file header, the
 // height doubled to count the mask) and a transparency mask of zeros, all of it opaque.
 std::string icon_ico() {
