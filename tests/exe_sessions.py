@@ -39,7 +39,9 @@ SESSIONS = {
     "segmented_demonstration": "8\n2\nY\n8\n8\n1 1 1 1 1 1 1 1\n" + "0\n" * 6 + "0\n0\n",
     "segmented_typed": "8\n2\nn\n6\n1 2 3 4 5 6\n2\n3\n1 -1 2\n" + "0\n" * 4 + "0\n0\n",
     # Text that is not a number, ints out of range, negative and huge sizes, NaN and inf.
-    "bad_input": "x\n1\nabc\n-2\n99999999999\n2\n1 nan\ninf -inf\n0\n"
+    # Sizes beyond the memory budget (a quarter of physical memory) are refused before anything
+    # is allocated.
+    "bad_input": "x\n1\nabc\n-2\n99999999999\n200000\n2\n1 nan\ninf -inf\n0\n"
                  "6\n1\n3\n1 1 1\n2 2 2\n0\n"
                  "7\n1\n100000000 100000000\n2 2\n2 2\n1 2 3 4\n1e400 -1e400 0x10 1e-400\n0 0\n0\n0\n",
 }
@@ -153,6 +155,22 @@ class Gbk(unittest.TestCase):
         expected = run_linux(answers.encode())
         self.assertEqual(expected.count("这不是一个数"), 2)
         r = run_exe(answers.encode("gbk"), self.ENV)
+        self.assertEqual(windows_text(self, r.stdout, "gbk"), expected)
+
+    def test_a_character_split_by_a_read(self):
+        # The answers come from a file in reads of 64 KiB: the first puts 二's first byte last.
+        pad = 65536 - 1 - len(b"1\n")
+        answers = "1\n" + " " * pad + "二\n2\n1 2\n3 4\n0\n0\n"
+        encoded = answers.encode("gbk")
+        self.assertEqual(encoded[65535:65537], "二".encode("gbk"))
+        with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as f:
+            f.write(encoded)
+        try:
+            r = run_exe(None, self.ENV, stdin_file=f.name)
+        finally:
+            os.unlink(f.name)
+        expected = run_linux(answers.encode())
+        self.assertEqual(expected.count("这不是一个数"), 1)
         self.assertEqual(windows_text(self, r.stdout, "gbk"), expected)
 
     def test_plots_in_gbk_are_drawn_in_ascii(self):
