@@ -317,16 +317,18 @@ void WindowsConsole::status(std::string_view text) {
 
 bool WindowsConsole::input_ready() {
     if (in_console) {
-        // A key pressed in the console: the line it starts is read (cooked) from here.
+        // A key pressed in the console: the line it starts (or recalls, with an arrow key) is
+        // read, cooked, from here. What comes before it and is no key press (releases, focus,
+        // the mouse) the cooked read would skip anyway: it is dropped, so it cannot pile up.
         INPUT_RECORD records[64];
         DWORD n = 0;
         if (!PeekConsoleInputW(in_handle, records, 64, &n)) return true;
-        for (DWORD i = 0; i < n; ++i) {
-            const INPUT_RECORD& r = records[i];
-            if (r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown && r.Event.KeyEvent.uChar.UnicodeChar)
-                return true;
-        }
-        return false;
+        DWORD skip = 0;
+        while (skip < n && !(records[skip].EventType == KEY_EVENT && records[skip].Event.KeyEvent.bKeyDown))
+            ++skip;
+        DWORD dropped = 0;
+        if (skip > 0) ReadConsoleInputW(in_handle, records, skip, &dropped);
+        return skip < n;
     }
     // A pipe says how much it holds; a file always has its next bytes (or its end) at hand.
     DWORD avail = 0;
