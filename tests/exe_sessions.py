@@ -319,6 +319,39 @@ class Console(unittest.TestCase):
         self.assertEqual(status, 0x3A)
 
 
+class ConsoleOutput(unittest.TestCase):
+    """Answers from a pipe, output to a console: the colours, but no clears, no waits and no
+    pauses, so a script run in a console window reads through at once."""
+
+    def test_scripted_into_a_console(self):
+        answers = SESSIONS["determinant"].encode()
+        master, slave = pty.openpty()
+        start = time.monotonic()
+        p = subprocess.Popen([WINE, EXE], stdin=subprocess.PIPE, stdout=slave, stderr=slave)
+        os.close(slave)
+        p.stdin.write(answers)
+        p.stdin.close()
+        raw = b""
+        while True:
+            r, _, _ = select.select([master], [], [], 0.2)
+            if r:
+                try:
+                    data = os.read(master, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                raw += data
+            elif p.poll() is not None:
+                break
+        self.assertEqual(p.wait(timeout=60), 0)
+        os.close(master)
+        # The introduction and the farewell alone would wait 9 s.
+        self.assertLess(time.monotonic() - start, 5, "a scripted run waited")
+        self.assertIn(b"\x1b[97m\x1b[45m", raw)
+        self.assertEqual(visible_text(raw), re.sub(r"\s+", "", run_linux(answers)))
+
+
 class Resources(unittest.TestCase):
     def test_the_exe_carries_the_icon_and_the_version(self):
         root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
