@@ -207,7 +207,24 @@ POINT placement(SIZE outer) {
 
 }  // namespace
 
-bool window_available() { return ready() && GetSystemMetrics(SM_CXSCREEN) > 0; }
+// Whether windows can be made here: a window that is never shown, made once. (Without a
+// desktop, as wine without a display, the system still reports a screen, but no window is
+// made; the plots then take the console, at the console's width.)
+bool window_available() {
+    static int made = -1;
+    if (made < 0) {
+        made = 0;
+        if (ready()) {
+            HWND probe = CreateWindowExW(kExStyle, kClassName, kTitle, kStyle, 0, 0, 1, 1,
+                                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            if (probe) {
+                made = 1;
+                DestroyWindow(probe);
+            }
+        }
+    }
+    return made == 1;
+}
 
 int window_screen_width() {
     RECT area = work_area();
