@@ -10,6 +10,10 @@ packages=(
   python3-numpy libopenblas0-pthread
   clang libclang-rt-14-dev
 )
+# numkit.exe and its tests under wine (WINDOWS=0 leaves them out).
+if [ "${WINDOWS:-1}" != 0 ]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 
 #include "console/memory_console.h"
 #include "platform/graphics.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -100,12 +101,14 @@ TEST(ConsolePicture, ScalesThePictureToTheTerminalInBraille) {
         close_graphics_window();
     });
     set_graphics_backend(GraphicsBackend::headless);
-    // 80 x 24 terminal: 7.5 pixels a dot, 160 x 80 dots, 80 columns by 20 lines.
+    // 80 x 24 terminal: 7.5 pixels a dot, 160 x 80 dots, 80 columns by 20 lines. Without
+    // braille (the Windows console's fonts): 15 pixels a dot, 80 x 40 dots, the same lines.
+    const bool braille = terminal_has_braille();
     std::string top;
-    for (int i = 0; i < 80; ++i) top += "\u2809";  // dots 1 and 4: the top of both columns
+    for (int i = 0; i < 80; ++i) top += braille ? "\u2809" : "'";  // the top of every cell
     std::string expected = "<clear>" + top + "\n";
     for (int i = 0; i < 18; ++i) expected += "\n";
-    expected += "\u2840\n";  // dot 7: bottom left
+    expected += braille ? "\u2840\n" : ".\n";  // the bottom dot, left
     EXPECT_EQ(out, expected);
 }
 
