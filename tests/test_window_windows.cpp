@@ -1,8 +1,9 @@
 // The plot window of numkit.exe, from inside the Windows test program (under wine, on an X
 // display of its own). The window's client area is read back with BitBlt and compared with the
 // raster; keys are typed into it with SendInput, as a keyboard would; the close box is pressed
-// with the mouse, or sent WM_CLOSE as the system menu and Alt+F4 do. Where no window can be
-// made (wine without a display), the tests skip.
+// with the mouse, or sent WM_CLOSE as the system menu and Alt+F4 do. numkit.exe itself is run
+// the same way once, its answers through a pipe, to see its console serve the window. Where no
+// window can be made (wine without a display), the tests skip.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/memory_console.h"
@@ -219,6 +222,167 @@ GraphicsPicture expected_picture(const std::vector<double>& values) {
     return graphics_picture();
 }
 
+// The visible window titled numkit of another process, or nullptr.
+HWND window_of(DWORD process) {
+    struct Search {
+        DWORD process;
+        HWND found;
+    } search{process, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            wchar_t title[32] = {};
+            GetWindowTextW(w, title, 32);
+            if (owner == s->process && IsWindowVisible(w) && std::wstring(title) == L"numkit") {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// numkit.exe with its standard input and output on pipes (redirected, as a script runs it).
+class NumkitExe {
+public:
+    NumkitExe() {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE child_in = nullptr, child_out = nullptr;
+        if (!CreatePipe(&child_in, &in_, &inherit, 0)) return;
+        if (!CreatePipe(&out_, &child_out, &inherit, 0)) return;
+        SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
+        HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
+                                  OPEN_EXISTING, 0, nullptr);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = child_in;
+        si.hStdOutput = child_out;
+        si.hStdError = null;
+        // The build's path; under wine a Unix path is the same file on drive Z:.
+        std::string path = NUMKIT_BINARY;
+        if (!path.empty() && path[0] == '/') path = "Z:" + path;
+        std::wstring command = L"\"";
+        for (char c : path) command.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(c));
+        command += L"\"";
+        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &si, &pi_);
+        CloseHandle(child_in);
+        CloseHandle(child_out);
+        CloseHandle(null);
+        if (started_)
+            reader_ = std::thread([this] {
+                char buf[4096];
+                DWORD n = 0;
+                while (ReadFile(out_, buf, sizeof buf, &n, nullptr) && n > 0) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    output_.append(buf, n);
+                }
+            });
+    }
+
+    ~NumkitExe() {
+        close_input();
+        if (started_) {
+            if (WaitForSingleObject(pi_.hProcess, 5000) != WAIT_OBJECT_0)
+                TerminateProcess(pi_.hProcess, 1);
+            reader_.join();
+            CloseHandle(pi_.hThread);
+            CloseHandle(pi_.hProcess);
+        }
+        if (out_) CloseHandle(out_);
+    }
+
+    bool started() const { return started_; }
+    DWORD process() const { return pi_.dwProcessId; }
+
+    void type(const std::string& text) {
+        DWORD n = 0;
+        WriteFile(in_, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+    }
+    void close_input() {
+        if (in_) CloseHandle(in_);
+        in_ = nullptr;
+    }
+
+    // Waits until `text` (UTF-8) appears in the output after what earlier waits found.
+    bool expect(const std::string& text) {
+        std::string needle = in_output_charset(text);
+        auto deadline = Clock::now() + kGuard;
+        while (Clock::now() < deadline) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                std::size_t at = output_.find(needle, seen_);
+                if (at != std::string::npos) {
+                    seen_ = at + needle.size();
+                    return true;
+                }
+            }
+            nap();
+        }
+        return false;
+    }
+
+    // The exit status, once it has ended.
+    DWORD finish() {
+        close_input();
+        DWORD status = 259;
+        if (WaitForSingleObject(pi_.hProcess, 20000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(pi_.hProcess, &status);
+        return status;
+    }
+
+private:
+    // Redirected output is GBK where the ANSI code page is 936, UTF-8 elsewhere.
+    static std::string in_output_charset(const std::string& utf8) {
+        if (GetACP() != 936) return utf8;
+        std::wstring wide(utf8.size(), L'\0');
+        wide.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                        wide.data(), static_cast<int>(wide.size())));
+        std::string gbk(wide.size() * 2, '\0');
+        gbk.resize(WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()),
+                                       gbk.data(), static_cast<int>(gbk.size()), nullptr,
+                                       nullptr));
+        return gbk;
+    }
+
+    HANDLE in_ = nullptr, out_ = nullptr;
+    PROCESS_INFORMATION pi_{};
+    bool started_ = false;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::string output_;
+    std::size_t seen_ = 0;
+};
+
+// Waits for numkit.exe's plot window to show exactly `drawn`; the window, or nullptr.
+HWND wait_for_picture(DWORD process, const GraphicsPicture& drawn) {
+    auto deadline = Clock::now() + kGuard;
+    std::string last = "no window titled numkit";
+    while (Clock::now() < deadline) {
+        if (HWND w = window_of(process)) {
+            last = difference(read_client(w), drawn);
+            if (last.empty()) return w;
+        }
+        nap();
+    }
+    ADD_FAILURE() << "numkit.exe's window never showed the plot: " << last;
+    return nullptr;
+}
+
+bool wait_for_no_window(DWORD process) {
+    auto deadline = Clock::now() + kGuard;
+    while (Clock::now() < deadline) {
+        if (!window_of(process)) return true;
+        nap();
+    }
+    return false;
+}
+
 class WindowsPlotWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -335,6 +499,49 @@ TEST_F(WindowsPlotWindow, LinesTypedIntoTheWindowReachTheConsoleAsUtf8) {
         EXPECT_EQ(take_lines(c.lines.size()), c.lines);
         close_graphics_window();
     }
+}
+
+// numkit.exe with its answers on a pipe: the plot's window shows the raster, and while numkit
+// waits on the pipe for its line, a line typed into the window, "0" and Enter, or the close
+// box, are what it reads; the screen goes on each time.
+TEST_F(WindowsPlotWindow, NumkitExeReadsThePlotsLinesFromItsWindow) {
+    const char kRepeat[] = "是否需要分析其他点数？如过是请输入大写Y，否则将结束！";
+    NumkitExe exe;
+    ASSERT_TRUE(exe.started()) << "numkit.exe did not start: " << NUMKIT_BINARY;
+    // Main menu 8, convolution menu 1, x = 1 2 3, h = 1 1, L = 4 (redirected, the pauses
+    // take nothing).
+    exe.type("8\n1\n3\n1 2 3\n2\n1 1\n4\n");
+    HWND w = wait_for_picture(exe.process(), expected_picture({1, 3, 5, 3}));
+    ASSERT_TRUE(w);
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 1200);
+    EXPECT_EQ(client.bottom, 600);
+    SetForegroundWindow(w);
+    // The line "a": two more draw passes, and the plot stays.
+    type({{L"0"}, kBackspace, {L"a"}, kEnter});
+    for (int i = 0; i < 30; ++i) nap();
+    EXPECT_EQ(window_of(exe.process()), w) << "the plot closed on a line without a 0";
+    type({{L"0"}, kEnter});
+    ASSERT_TRUE(exe.expect(kRepeat)) << "the window's 0 and Enter did not close the plot";
+    EXPECT_TRUE(wait_for_no_window(exe.process()));
+
+    // Another L; the close box closes this plot.
+    exe.type("Y\n6\n");
+    w = wait_for_picture(exe.process(), expected_picture({1, 3, 5, 3, 0, 0}));
+    ASSERT_TRUE(w);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(exe.expect(kRepeat)) << "the close box did not close the plot";
+    EXPECT_TRUE(wait_for_no_window(exe.process()));
+
+    // And one more, closed by "0" and Enter from the pipe while the window is open.
+    exe.type("Y\n3\n");
+    ASSERT_TRUE(wait_for_picture(exe.process(), expected_picture({4, 3, 5})));
+    exe.type("0\n");
+    ASSERT_TRUE(exe.expect(kRepeat)) << "0 and Enter from the pipe did not close the plot";
+    EXPECT_TRUE(wait_for_no_window(exe.process()));
+    exe.type("n\n");
+    EXPECT_EQ(exe.finish(), 0u);
 }
 
 class CloseBox : public WindowsPlotWindow, public ::testing::WithParamInterface<bool> {};
