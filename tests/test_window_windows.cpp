@@ -245,6 +245,15 @@ HWND window_of(DWORD process) {
     return search.found;
 }
 
+// The build's numkit.exe; under wine a Unix path is the same file on drive Z:.
+std::wstring numkit_exe_path() {
+    std::string path = NUMKIT_BINARY;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    std::wstring wide;
+    for (char c : path) wide.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(c));
+    return wide;
+}
+
 // numkit.exe with its standard input and output on pipes (redirected, as a script runs it).
 class NumkitExe {
 public:
@@ -263,12 +272,7 @@ public:
         si.hStdInput = child_in;
         si.hStdOutput = child_out;
         si.hStdError = null;
-        // The build's path; under wine a Unix path is the same file on drive Z:.
-        std::string path = NUMKIT_BINARY;
-        if (!path.empty() && path[0] == '/') path = "Z:" + path;
-        std::wstring command = L"\"";
-        for (char c : path) command.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(c));
-        command += L"\"";
+        std::wstring command = L"\"" + numkit_exe_path() + L"\"";
         started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   nullptr, &si, &pi_);
         CloseHandle(child_in);
@@ -424,6 +428,10 @@ TEST_F(WindowsPlotWindow, ShowsTheRasterPixelForPixelUnderItsTitle) {
     EXPECT_EQ(client.right, 1200);
     EXPECT_EQ(client.bottom, 600);
     EXPECT_EQ(GetForegroundWindow(), w) << "typing would not reach the plot";
+    // The test program carries numkit.exe's resources: the window shows numkit's icon.
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101));
+    EXPECT_TRUE(icon) << "no icon 101 in the program";
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrW(w, GCLP_HICON)), icon);
 
     const GraphicsPicture& drawn = graphics_picture();
     EXPECT_EQ(difference(read_client(w), drawn), "");
@@ -517,6 +525,12 @@ TEST_F(WindowsPlotWindow, NumkitExeReadsThePlotsLinesFromItsWindow) {
     GetClientRect(w, &client);
     EXPECT_EQ(client.right, 1200);
     EXPECT_EQ(client.bottom, 600);
+    // The icon its window takes (wine answers no other process about a window's icon).
+    HMODULE image = LoadLibraryExW(numkit_exe_path().c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(LoadIconW(image, MAKEINTRESOURCEW(101))) << "numkit.exe has no icon 101";
+    FreeLibrary(image);
     SetForegroundWindow(w);
     // The line "a": two more draw passes, and the plot stays.
     type({{L"0"}, kBackspace, {L"a"}, kEnter});
