@@ -576,12 +576,9 @@ TEST_P(CloseBox, ClosesThePlotAsZeroAndEnterAndTheNextPlotOpens) {
         else
             PostMessageW(first, WM_CLOSE, 0, 0);
     };
-    auto start = Clock::now();
     plot_on(c, values);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     EXPECT_EQ(c.lines, (std::vector<std::string>{"0\n"}));
     EXPECT_FALSE(IsWindow(first));
-    std::printf("[ info ] plot with its close box: %.1f ms\n", ms);
 
     WindowConsole again;
     HWND second = nullptr;
