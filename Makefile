@@ -51,8 +51,10 @@ windows: deps
 
 # One wine session for the whole run (scripts/wine-session.sh): a test then costs hundredths
 # of a second, not seconds.
+# The plot window's tests (label window) in a session of their own, on an Xvfb display.
 test-windows: build windows
-	./scripts/wine-session.sh sh -c 'cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)'
+	./scripts/wine-session.sh sh -c 'cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE window'
+	./scripts/wine-window-session.sh sh -c 'cd $(WIN_BUILD) && ctest --output-on-failure -L window'
 
 test-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMKIT_SANITIZE=ON
