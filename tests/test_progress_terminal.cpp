@@ -274,7 +274,8 @@ TEST(CtrlC, ASecondOneAtOnceEndsNumkitWithTheTerminalRestored) {
     ASSERT_TRUE(run.expect(kRootsStatus));
     // Typed together, the two would reach numkit as one signal.
     run.type("\x03");
-    run.read_some(100);
+    for (auto until = Clock::now() + std::chrono::milliseconds(150); Clock::now() < until;)
+        run.read_some(20);
     run.type("\x03");
     int status = run.finish();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
