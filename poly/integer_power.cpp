@@ -126,8 +126,8 @@ double exact_power(bool negative, Unpacked u, long long i) {
 
 // Rounds (hi + lo) 2^e, hi in [1, 2), known to relative error bound, to the nearest double;
 // falls back to the exact power when the bound leaves the direction open.
-double round_power(bool negative, DoubleDouble p, long long e, double bound, Unpacked u,
-                   long long i) {
+double round_power_slowly(bool negative, DoubleDouble p, long long e, double bound,
+                          Unpacked u, long long i) {
     // M = (hi + lo) 2^115: hi's 53 bits shifted up, lo's contribution truncated (< 1 unit).
     std::uint64_t hi_int = static_cast<std::uint64_t>(p.hi * 0x1p52);
     auto lo_int = static_cast<std::int64_t>(p.lo * 0x1p115);
@@ -146,6 +146,22 @@ double round_power(bool negative, DoubleDouble p, long long e, double bound, Unp
     if (distance <= slack) return exact_power(negative, u, i);
     if (rem > half) ++q;
     return compose(negative, static_cast<std::uint64_t>(q), f);
+}
+
+// The usual case first: |lo| is at most half of hi's last place (2^-53) by construction,
+// so hi is the nearest double unless |lo| comes within the error of that half, or hi = 1
+// (whose place below is half as large), or the result leaves the normal range.
+inline double round_power(bool negative, DoubleDouble p, long long e, double bound, Unpacked u,
+                          long long i) {
+    double slack = 2 * bound;
+    double lo = p.lo < 0 ? -p.lo : p.lo;
+    if (lo < 0x1p-53 - slack && p.hi != 1 && e > -1022 && e < 1024) {
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(p.hi) +
+                             (static_cast<std::uint64_t>(e) << 52) +
+                             (negative ? std::uint64_t{1} << 63 : 0);
+        return std::bit_cast<double>(bits);
+    }
+    return round_power_slowly(negative, p, e, bound, u, i);
 }
 
 // Signs and values that need no arithmetic; true when *out holds x^i.
@@ -216,16 +232,30 @@ void integer_powers(double x, int n, std::vector<double>& powers) {
     powers[1] = x;
     Unpacked u = unpack(x);
     bool negative_base = std::signbit(x);
-    DoubleDouble p{u.m, 0};
-    long long halvings = 0;
-    for (int i = 2; i <= n; ++i) {
-        p = p * u.m;
-        if (p.hi >= 2) {
-            p.hi *= 0.5;
-            p.lo *= 0.5;
-            ++halvings;
-        }
-        double bound = 8 * static_cast<double>(i) * kUnitRoundoff * kUnitRoundoff;
-        powers[i] = round_power(negative_base && (i & 1), p, u.e * i + halvings, bound, u, i);
+    // Two chains, the even and the odd powers, each multiplied by m^2 (exact as a
+    // double-double): they do not wait on each other, so the processor runs them side by side.
+    DoubleDouble m2 = two_prod(u.m, u.m);
+    long long m2_halvings = 0;
+    if (m2.hi >= 2) {
+        m2 = {m2.hi * 0.5, m2.lo * 0.5};
+        m2_halvings = 1;
     }
+    DoubleDouble even{1, 0}, odd{u.m, 0};
+    long long even_halvings = 0, odd_halvings = 0;
+    auto step = [&](DoubleDouble& p, long long& h, int i) {
+        p = p * m2;
+        bool twice = p.hi >= 2;  // a halving, without a branch the processor would mispredict
+        double factor = twice ? 0.5 : 1.0;
+        p.hi *= factor;
+        p.lo *= factor;
+        h += m2_halvings + twice;
+        double bound = 8 * static_cast<double>(i) * kUnitRoundoff * kUnitRoundoff;
+        powers[i] = round_power(negative_base && (i & 1), p, u.e * i + h, bound, u, i);
+    };
+    int i = 2;
+    for (; i + 1 <= n; i += 2) {
+        step(even, even_halvings, i);
+        step(odd, odd_halvings, i + 1);
+    }
+    if (i <= n) step(even, even_halvings, i);
 }
