@@ -7,6 +7,10 @@
 // 2^-95 of a rounding boundary. Zero, negative, infinite or NaN y gives NaN.
 double real_power(double y, double t);
 
+// ln y for y > 0 from the same double-double logarithm, rounded once. Zero, negative,
+// infinite or NaN y gives NaN.
+double real_log(double y);
+
 // |re + im i| = sqrt(re^2 + im^2), correctly rounded but for ties closer than about 2^-100,
 // without overflow or underflow in between; an infinite part gives infinity, else a NaN
 // gives NaN.

@@ -86,3 +86,9 @@ double real_power(double y, double t) {
     }
     return r;
 }
+
+double real_log(double y) {
+    if (!(y > 0) || !(y <= 0x1.fffffffffffffp1023)) return std::numeric_limits<double>::quiet_NaN();
+    DoubleDouble v = log_dd(y);
+    return v.hi + v.lo;
+}
