@@ -102,26 +102,30 @@ bool trusted(const std::vector<double>& a, std::complex<double> z) {
 }
 
 // Every printed number polished on the polynomial as typed (a); true when every root
-// passes the check.
-bool polish_lines(std::vector<RootLine>& lines, const std::vector<double>& a) {
+// passes the check. The polished roots, each as often as it is printed, go to polished.
+bool polish_lines(std::vector<RootLine>& lines, const std::vector<double>& a,
+                  std::vector<std::complex<double>>& polished) {
     const int n = static_cast<int>(a.size()) - 1;
     bool pass = true;
-    auto real = [&](double& x) {
+    auto real = [&](double& x, int times) {
         double p = polish_real_root(a.data(), n, x);
         pass = pass && trusted(a, p);
+        polished.insert(polished.end(), times, {p, 0});
         x = printed(x, p);
     };
     for (RootLine& l : lines) {
         switch (l.kind) {
-            case RootLine::kReal:
-            case RootLine::kDouble: real(l.a); break;
+            case RootLine::kReal: real(l.a, 1); break;
+            case RootLine::kDouble: real(l.a, 2); break;
             case RootLine::kTwoReal:
-                real(l.a);
-                real(l.b);
+                real(l.a, 1);
+                real(l.b, 1);
                 break;
             case RootLine::kPair: {
                 std::complex<double> p = polish_complex_root(a.data(), n, {l.a, l.b});
                 pass = pass && trusted(a, p);
+                polished.push_back(p);
+                polished.push_back(std::conj(p));
                 l.a = printed(l.a, p.real());
                 l.b = printed(l.b, std::fabs(p.imag()));
                 break;
@@ -133,19 +137,68 @@ bool polish_lines(std::vector<RootLine>& lines, const std::vector<double>& a) {
     return pass;
 }
 
+// Whether two of the roots lie so close together that they may be one root found twice
+// (deflation can leave a factor holding a root again that was divided out before).
+bool some_coincide(std::vector<std::complex<double>> roots) {
+    std::sort(roots.begin(), roots.end(), [](std::complex<double> x, std::complex<double> y) {
+        return x.real() < y.real();
+    });
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        for (std::size_t j = i + 1; j < roots.size(); ++j) {
+            double limit = kCoincidence * std::max(1.0, modulus(roots[i].real(), roots[i].imag()));
+            if (roots[j].real() - roots[i].real() > limit) break;
+            if (modulus(roots[j].real() - roots[i].real(), roots[j].imag() - roots[i].imag()) <=
+                limit)
+                return true;
+        }
+    return false;
+}
+
+// Whether each found root lies near its own one of the roots found together: within half
+// the last printed place, the latter's rounding and ten of its Newton steps.
+bool match_one_to_one(const std::vector<std::complex<double>>& found,
+                      const std::vector<std::complex<double>>& together,
+                      const std::vector<double>& a) {
+    const int n = static_cast<int>(a.size()) - 1;
+    if (found.size() != together.size()) return false;
+    std::vector<double> reach(together.size());
+    for (std::size_t j = 0; j < together.size(); ++j) {
+        std::complex<double> r = together[j];
+        double size = modulus(r.real(), r.imag());
+        reach[j] = kMatchDistance + 1e-12 * size + 10 * newton_step_size(a.data(), n, r);
+    }
+    std::vector<bool> taken(together.size(), false);
+    for (std::complex<double> z : found) {
+        std::size_t best = together.size();
+        double closest = INFINITY;
+        for (std::size_t j = 0; j < together.size(); ++j) {
+            if (taken[j]) continue;
+            double d = modulus(z.real() - together[j].real(), z.imag() - together[j].imag());
+            if (d < closest) {
+                closest = d;
+                best = j;
+            }
+        }
+        if (best == together.size() || !(closest <= reach[best])) return false;
+        taken[best] = true;
+    }
+    return true;
+}
+
 // The roots found all at once, as the screen prints them: real roots in ascending order,
-// then the complex pairs by their real parts. A root and the nearest conjugate of a root in
-// the other half-plane make a pair, unless both lie so close to the real axis that they are
-// better taken as two real roots; a root left without a partner is real.
+// then the complex pairs by their real parts. A root this close to the real axis is real;
+// of the others, a root and the nearest conjugate of a root in the other half-plane make a
+// pair, and a root left without a partner is real.
 std::vector<RootLine> lines_of(const std::vector<std::complex<double>>& roots,
                                const std::vector<double>& a) {
     const int n = static_cast<int>(a.size()) - 1;
     std::vector<std::complex<double>> upper, lower;
     std::vector<double> reals;
     for (std::complex<double> z : roots) {
-        if (z.imag() > 0) upper.push_back(z);
-        else if (z.imag() < 0) lower.push_back(z);
-        else reals.push_back(z.real());
+        double scale = std::max(1.0, std::fabs(z.real()));
+        if (std::fabs(z.imag()) <= kRealAxisDistance * scale) reals.push_back(z.real());
+        else if (z.imag() > 0) upper.push_back(z);
+        else lower.push_back(z);
     }
     std::vector<std::complex<double>> pairs;
     std::vector<bool> taken(lower.size(), false);
@@ -162,14 +215,7 @@ std::vector<RootLine> lines_of(const std::vector<std::complex<double>>& roots,
             continue;
         }
         taken[best] = true;
-        std::complex<double> l = lower[best];
-        double scale = std::max(1.0, std::fabs(u.real()));
-        if (u.imag() <= kRealAxisDistance * scale && -l.imag() <= kRealAxisDistance * scale) {
-            reals.push_back(u.real());
-            reals.push_back(l.real());
-        } else {
-            pairs.push_back(u);
-        }
+        pairs.push_back(u);
     }
     for (std::size_t j = 0; j < lower.size(); ++j)
         if (!taken[j]) reals.push_back(lower[j].real());
@@ -202,16 +248,24 @@ bool all_finite(const std::vector<double>& a) {
 // together by the second method. A warning follows roots that still fail.
 void print_roots() {
     const std::vector<double> typed = poly_coeffs;
+    const int n = static_cast<int>(typed.size()) - 1;
     std::vector<RootLine> lines = find_roots(false);
+    std::vector<std::complex<double>> polished;
+    bool pass = polish_lines(lines, typed, polished);
     bool warn = false;
-    if (!polish_lines(lines, typed) && all_finite(typed)) {
-        std::vector<std::complex<double>> roots =
-            simultaneous_roots(typed.data(), static_cast<int>(typed.size()) - 1);
-        bool finite = !roots.empty();
-        for (std::complex<double> z : roots)
+    if (all_finite(typed) && (!pass || some_coincide(polished))) {
+        std::vector<std::complex<double>> together = simultaneous_roots(typed.data(), n);
+        bool finite = !together.empty();
+        for (std::complex<double> z : together)
             finite = finite && std::isfinite(z.real()) && std::isfinite(z.imag());
-        if (finite) lines = lines_of(roots, typed);
-        warn = !finite || !all_trusted(lines, typed);
+        if (pass && finite && match_one_to_one(polished, together, typed)) {
+            // The roots found one at a time stand.
+        } else if (finite) {
+            lines = lines_of(together, typed);
+            warn = !all_trusted(lines, typed);
+        } else {
+            warn = true;
+        }
     }
     print_root_lines(lines);
     if (warn) {
@@ -219,7 +273,6 @@ void print_roots() {
         print_text("警告：部分根的误差可能较大！\n");
     }
 }
-
 }  // namespace
 
 void polynomial_roots_screen() {

@@ -14,6 +14,15 @@ constexpr double kLargestTrustedStep = 1e-5;
 // because the polynomial is).
 constexpr double kLargestPendingStep = 1e-7;
 
-// Two conjugate roots found together whose imaginary parts are both at most this (relative
-// to the real part, or absolute below 1) are taken as two real roots.
+// A root found together with the others whose imaginary part is at most this (relative to
+// the real part, or absolute below 1) is taken as real.
 constexpr double kRealAxisDistance = 1e-10;
+
+// Two roots found one at a time closer than this (relative to their size, or absolute below
+// 1) may be one root found twice: the roots are then found together as well, and each
+// found root must lie near its own one of those.
+constexpr double kCoincidence = 1e-5;
+
+// How near: half the last printed place, plus the rounding and ten Newton steps of the root
+// found together.
+constexpr double kMatchDistance = 5e-5;
