@@ -44,6 +44,12 @@ RootLine quadratic_roots(double a, double b, double c);
 // Prints the two roots of a x^2 + b x + c: a double root, two real roots or a complex pair.
 void solve_quadratic(double a, double b, double c);
 
+// The roots of the program-wide polynomial one at a time, each divided out (the polynomial
+// is left deflated): Newton's iteration, Bairstow's factors where it finds no real root,
+// the quadratic formula last. plain: Newton's iteration accepts any point where |p| is
+// within its tolerance, as the method was first written.
+std::vector<RootLine> roots_one_at_a_time(bool plain);
+
 // Prints lines in the screen's formats. A complex pair ends without a line end; whatever
 // follows it starts on a new line.
 void print_root_lines(const std::vector<RootLine>& lines);

@@ -57,9 +57,9 @@ void take_out_root(double r) {
     --poly_degree;
 }
 
-// One root or quadratic factor at a time, each divided out. plain: Newton's iteration
-// accepts any point where |p| is within its tolerance.
-std::vector<RootLine> find_roots(bool plain) {
+}  // namespace
+
+std::vector<RootLine> roots_one_at_a_time(bool plain) {
     std::vector<RootLine> lines;
     while (poly_degree >= 1) {
         const double* c = poly_coeffs.data();
@@ -83,6 +83,8 @@ std::vector<RootLine> find_roots(bool plain) {
     }
     return lines;
 }
+
+namespace {
 
 bool same_text(double x, double y) {
     std::string a, b;
@@ -249,7 +251,7 @@ bool all_finite(const std::vector<double>& a) {
 void print_roots() {
     const std::vector<double> typed = poly_coeffs;
     const int n = static_cast<int>(typed.size()) - 1;
-    std::vector<RootLine> lines = find_roots(false);
+    std::vector<RootLine> lines = roots_one_at_a_time(false);
     std::vector<std::complex<double>> polished;
     bool pass = polish_lines(lines, typed, polished);
     bool warn = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "poly/integer_power.h"
+#include "poly/portable_math.h"
 #include "tests/python_reference.h"
 
 namespace {
@@ -111,4 +112,43 @@ TEST(IntegerPower, CorrectlyRoundedAgainstTheExactPower) {
     }
     // For the record: how often the system's pow is the one wrongly rounded.
     RecordProperty("system_pow_differs", pow_differs);
+}
+
+// The n-th root behind Bairstow's start factors and the modulus behind its residuals,
+// against mpmath at 300 bits rounded once: both correctly rounded on these (the system's pow
+// and hypot are not, on about 0.1 % of such inputs).
+TEST(PortableMath, RealPowerAndModulusAgainstMpmath) {
+    const char script[] = R"(import sys
+from mpmath import mp, mpf, sqrt
+mp.prec = 300
+for line in sys.stdin:
+    kind, x, y = line.split()
+    x = mpf(float.fromhex(x)); y = mpf(float.fromhex(y))
+    v = x ** y if kind == "p" else sqrt(x * x + y * y)
+    print(float(v).hex())
+)";
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> mantissa(1, 2);
+    std::string input;
+    std::vector<double> ours;
+    for (int k = 0; k < 400; ++k) {
+        double y = std::ldexp(mantissa(gen), static_cast<int>(gen() % 600) - 300);
+        double t = 1.0 / static_cast<double>(3 + gen() % 600);
+        input += "p " + hex(y) + " " + hex(t) + "\n";
+        ours.push_back(real_power(y, t));
+        double re = std::ldexp(mantissa(gen), static_cast<int>(gen() % 200) - 100);
+        double im = re * std::uniform_real_distribution<double>(-3, 3)(gen);
+        input += "m " + hex(re) + " " + hex(im) + "\n";
+        ours.push_back(modulus(re, im));
+    }
+    auto want = python_lines(script, input);
+    if (!want) GTEST_SKIP() << "no /usr/bin/python3 with mpmath";
+    ASSERT_EQ(want->size(), ours.size());
+    for (std::size_t k = 0; k < ours.size(); ++k)
+        expect_bits(ours[k], std::strtod((*want)[k].c_str(), nullptr), "line " + std::to_string(k));
+    EXPECT_EQ(modulus(INFINITY, NAN), INFINITY);
+    EXPECT_TRUE(std::isnan(modulus(1, NAN)));
+    EXPECT_EQ(modulus(0x1p-1074, 0), 0x1p-1074);
+    EXPECT_EQ(modulus(3e300, 4e300), 5e300);
+    EXPECT_TRUE(std::isnan(real_power(-1, 0.5)));
 }
