@@ -27,7 +27,8 @@ int read_order() {
         if (n == 1 || n < 0) {
             clear_screen();
             print_text(kAgain);
-        } else if (!fits_in_memory(matrix_doubles(n, n))) {
+        } else if (!fits_in_memory(matrix_doubles(n, n) +
+                                   elimination_workspace_doubles(n, n))) {
             clear_screen();
             flush_input();
             print_text("亲，阶数太大，内存放不下！ ");

@@ -13,8 +13,8 @@ void inverse_screen(int mode) {
     // A, the identity and [A | I] for the inverse; for A^-1 B, A and [A | B] at their
     // narrowest until B's width is known.
     int n = read_size_that_fits([mode](double n) {
-        return mode == 3 ? matrix_doubles(n, n) + augmented_doubles(n, 0)
-                         : 2 * matrix_doubles(n, n) + augmented_doubles(n, n);
+        return mode == 3 ? matrix_doubles(n, n) + solver_doubles(n, 0)
+                         : 2 * matrix_doubles(n, n) + solver_doubles(n, n);
     });
     Matrix a(n, n);
     print_text("请输入A矩阵：\n");
@@ -24,7 +24,7 @@ void inverse_screen(int mode) {
     if (mode == 3) {
         print_text("请输入B矩阵的列数，可以计算A逆乘B矩阵: ");
         m = read_size_that_fits([n](double m) {
-            return matrix_doubles(n, n) + matrix_doubles(n, m) + augmented_doubles(n, m);
+            return matrix_doubles(n, n) + matrix_doubles(n, m) + solver_doubles(n, m);
         });
         b = Matrix(n, m);
         print_text("请输入B矩阵：\n");
