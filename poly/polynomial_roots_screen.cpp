@@ -29,8 +29,10 @@
 
 namespace {
 
-// Coefficients, divisor, quotient and Bairstow's work arrays for one degree.
-constexpr double kArraysPerDegree = 6;
+// Coefficients, divisor, quotient and Bairstow's work arrays, the typed coefficients, the
+// powers, the printed lines (3 doubles each), the polished roots and those found together
+// (2 each), for one degree.
+constexpr double kArraysPerDegree = 16;
 
 int read_degree() {
     for (;;) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -287,7 +288,7 @@ TEST(PolynomialRootsScreen, FindsAllRootsOfUnityOfDegree600) {
     EXPECT_EQ(out.find("求不出来"), std::string::npos);
     EXPECT_EQ(out.find("警告"), std::string::npos);
     Roots unity;
-    for (int k = 0; k < 600; ++k) unity.push_back(std::polar(1.0, 2 * M_PI * k / 600));
+    for (int k = 0; k < 600; ++k) unity.push_back(std::polar(1.0, 2 * std::numbers::pi * k / 600));
     expect_same_roots(unity, printed_roots(out));
 }
 
