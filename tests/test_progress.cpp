@@ -203,6 +203,7 @@ struct CancelCase {
     std::string rest;   // and after it, to its exit
     int cancel_at;      // the progress_update that finds the computation cancelled
     const char* next;   // what the uncancelled run prints where the cancelled one stopped
+    bool line_open = false;  // the screen had left a line unfinished there
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
@@ -226,9 +227,9 @@ TEST_P(CancelScreen, StopsSaysSoAndStartsAgainAtItsFirstPrompt) {
     ASSERT_EQ(cancelled.substr(cancelled.size() - after.size()), after) << cancelled;
     std::string before = cancelled.substr(0, cancelled.size() - after.size());
     // A line the screen left open is ended before the cancel line.
-    if (whole.compare(0, before.size(), before) != 0) {
+    if (c.line_open) {
         ASSERT_FALSE(before.empty());
-        EXPECT_EQ(before.back(), '\n');
+        ASSERT_EQ(before.back(), '\n');
         before.pop_back();
     }
     ASSERT_EQ(whole.compare(0, before.size(), before), 0) << "printed before it stopped:\n"
@@ -250,14 +251,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "AxB矩阵结果是"},
         CancelCase{"PowerAtTheSecondProduct", power_screen, "2\n1 1 1 0\n4\n", "", 2,
                    "AxB矩阵结果是"},
+        // The roots are printed once all are found.
         CancelCase{"RootsAfterTwoRoots", polynomial_roots_screen, "5\n1 -15 85 -225 274 -120\n",
-                   "\n", 3, "实数解是:3.0000"},
-        // A complex pair leaves its line open.
-        CancelCase{"RootsAfterAComplexPair", polynomial_roots_screen, "4\n1 0 0 0 1\n", "\n", 2,
+                   "\n", 3, "实数解是:1.0000"},
+        CancelCase{"RootsOfAComplexPair", polynomial_roots_screen, "4\n1 0 0 0 1\n", "\n", 2,
                    "\n X1="},
         CancelCase{"Hurwitz", hurwitz_screen, "3\n1 6 11 6\n", "0\n", 1, "D1="},
+        // The column of h leaves its line open after a tab.
         CancelCase{"FullConvolution", full_convolution_screen, "2\n1 2\n2\n1 1\n3\n", "0\nN\n",
-                   1, "AxB矩阵结果是"}),
+                   1, "AxB矩阵结果是", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Inside a sub-menu, a cancelled screen starts again itself: the sub-menu is not drawn.
