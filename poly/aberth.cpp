@@ -17,6 +17,7 @@
 #include <complex>
 #include <vector>
 
+#include "console/progress.h"
 #include "poly/portable_math.h"
 #include "poly/root_polish.h"
 
@@ -150,6 +151,7 @@ std::vector<C> simultaneous_roots(const double* a, int n) {
     std::vector<bool> done(m, false);
     const int max_sweeps = 100 + 2 * m;
     for (int sweep = 0; sweep < max_sweeps; ++sweep) {
+        progress_check();  // Ctrl-C, between sweeps
         int moving = 0;
         for (int i = 0; i < m; ++i) {
             if (done[i]) continue;

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <complex>
 
+#include "console/progress.h"
 #include "poly/polynomial_roots.h"
 #include "poly/portable_math.h"
 
@@ -60,6 +61,7 @@ double iterate(const double* a, int n, Factor& f, std::vector<double>& b,
     double u = f.u, v = f.v;
     double best = INFINITY;
     for (int step = 0; step <= kStepsPerStart; ++step) {
+        if (step % 64 == 63) progress_check();  // Ctrl-C, looked at every few steps
         double residual = root_residual(a, n, {u, v});
         if (residual < best) {
             best = residual;

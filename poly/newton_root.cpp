@@ -10,6 +10,7 @@
 // polynomial whose values are all small.
 #include <cmath>
 
+#include "console/progress.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "poly/root_check.h"
@@ -36,6 +37,8 @@ std::optional<double> newton_root(double x0, bool past_flat_points) {
         cur = prev = x0 + 1;
     }
     for (int step = 0;; ++step) {
+        // A high degree takes long per step: Ctrl-C is looked at every few steps.
+        if (step % 64 == 63) progress_check();
         double value = poly_value(cur);
         // A value or difference that is not a number is never greater: it ends the loop.
         if (!(std::fabs(value) > kTolerance || std::fabs(cur - prev) > kTolerance)) {

@@ -16,6 +16,7 @@
 #include "linalg/matrix_menu.h"
 #include "linalg/product.h"
 #include "poly/hurwitz.h"
+#include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "signal/convolution.h"
 #include "tests/dialogue.h"
@@ -276,4 +277,14 @@ TEST(CancelScreen, InASubMenuTheScreenStartsAgainNotTheMenu) {
         << out.substr(at);
     EXPECT_NE(out.find("最终结果是：\n3.000  2.000  \n2.000  1.000  \n", at), std::string::npos)
         << out.substr(at);
+}
+
+// A root search of a high degree is long even alone: Newton's iteration (here on x^4 + 1,
+// which has no real root) stops within a few steps of a cancellation, not after its bound.
+TEST(CancelledKernel, NewtonsIterationStopsBetweenItsSteps) {
+    poly_degree = 4;
+    poly_coeffs = {1, 0, 0, 0, 1};
+    Progress p("…");
+    progress_cancel();
+    EXPECT_THROW(newton_root(0.5), Cancelled);
 }
