@@ -1,8 +1,10 @@
 #include "app/numkit.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "app/menu.h"
 #include "console/console.h"
@@ -23,28 +25,49 @@ const char kUsage[] =
     "separates them. 0 leaves a screen and, at the main menu, numkit. End of input (Ctrl-D)\n"
     "or Ctrl-C ends numkit at once.\n";
 
+// The exit status after text written with stdio: 1, with a message, when it could not all
+// be written.
+int stdout_delivered() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "numkit: write error: %s\n", std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int numkit_main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return stdout_delivered();
     }
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("numkit %s\n", NUMKIT_VERSION);
-        return 0;
+        return stdout_delivered();
     }
     // Any other argument is ignored, as numkit takes no options.
     std::unique_ptr<SystemConsole> terminal = open_system_console();
     install_terminal_signal_handlers();
     set_memory_budget(system_memory_budget());
     set_console(terminal.get());
+    int status = 0;
+    bool out_of_memory = false;
     try {
         main_menu_session();
     } catch (const EndOfInput&) {
         // Input ran out: end at once, without the farewell.
+    } catch (const std::bad_alloc&) {
+        // The screens refuse what does not fit; this is memory that ran out elsewhere.
+        out_of_memory = true;
     }
     terminal->restore();
     set_console(nullptr);
-    return 0;
+    if (out_of_memory) {
+        std::fputs("numkit: memory exhausted\n", stderr);
+        status = 1;
+    }
+    if (int e = terminal->write_error()) {
+        std::fprintf(stderr, "numkit: write error: %s\n", std::strerror(e));
+        status = 1;
+    }
+    return status;
 }

@@ -17,8 +17,10 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // Thrown by any read when standard input is exhausted; main catches it and ends cleanly.
 struct EndOfInput {};
@@ -85,6 +87,21 @@ int read_size();
 bool fits_in_memory(double doubles);
 void set_memory_budget(double bytes);
 void say_too_large();
+
+// Runs body, the part of a screen that makes and uses what the sizes just typed call for;
+// false when an allocation in it failed all the same (std::bad_alloc, or no thread to be had
+// for the kernels). The caller then refuses the size as one too large and reads it again.
+template <class Body>
+bool run_within_memory(Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error& e) {
+        if (e.code() != std::errc::resource_unavailable_try_again) throw;
+    }
+    return false;
+}
 
 // Output.
 void print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

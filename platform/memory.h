@@ -10,5 +10,7 @@
 double* allocate_doubles(std::size_t count);
 void free_doubles(double* p, std::size_t count);
 
-// The bytes a session may hold at once: a quarter of physical memory.
+// The bytes a session may hold at once: a quarter of physical memory, and no more than half of
+// what the process's limits (RLIMIT_AS, RLIMIT_DATA) and its cgroups' memory limits still
+// leave.
 double system_memory_budget();

@@ -32,12 +32,18 @@ constexpr const char kClear[] = "\x1b[H\x1b[2J\x1b[3J";
 constexpr const char kColours[] = "\x1b[0;97;45m";
 constexpr const char kReset[] = "\x1b[0m";
 
+// The first write error (an errno value), or 0. A pipe whose reader has gone raises SIGPIPE
+// first, which ends numkit.
+volatile sig_atomic_t write_error = 0;
+
 void write_all(const char* p, std::size_t n) {
-    while (n > 0) {
+    while (n > 0 && !write_error) {
         ssize_t w = ::write(STDOUT_FILENO, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            return;  // a closed or broken output takes nothing more
+            // A full disk or a closed output takes nothing more; numkit says so at its end.
+            write_error = errno ? errno : EIO;
+            return;
         }
         p += w;
         n -= static_cast<std::size_t>(w);
@@ -79,6 +85,7 @@ public:
     bool read_line(std::string& line) override;
     void flush() override;
     void restore() override;
+    int write_error() const override { return ::write_error; }
 
 private:
     std::string out_;
@@ -89,6 +96,8 @@ private:
 };
 
 }  // namespace
+
+void reserve_standard_streams();  // standard_streams.cpp
 
 bool stream_is_terminal(int fd) { return fd == STDIN_FILENO ? in_tty : out_tty; }
 
@@ -113,6 +122,7 @@ bool terminal_has_braille() {
 }
 
 TerminalConsole::TerminalConsole() {
+    reserve_standard_streams();
     in_tty = isatty(STDIN_FILENO);
     out_tty = isatty(STDOUT_FILENO);
     if (in_tty && tcgetattr(STDIN_FILENO, &saved_termios) == 0) have_saved_termios = true;

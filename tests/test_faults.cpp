@@ -1,0 +1,259 @@
+// The real numkit binary where the system says no: memory limits (ulimit -v, a limit lowered
+// while it runs), an output that cannot be written (a full disk, a closed descriptor), a
+// reader that goes away. Each must end as the rules say: a refusal and the screen asks again,
+// or "numkit: write error: ..." and status 1, never an abort.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "tests/pty_run.h"
+
+namespace {
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(int fd) {
+    std::string s;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+    return s;
+}
+
+std::string temp_file_with(const std::string& text) {
+    char name[] = "/tmp/numkit-faults-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) return "";
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "";
+    close(fd);
+    return name;
+}
+
+// `sh -c script` with NUMKIT set to the binary, stdin from a file holding `input`, stdout
+// and stderr each to a file unless the script redirects them.
+Ran run_shell(const std::string& script, const std::string& input) {
+    Ran r;
+    std::string in = temp_file_with(input), out = temp_file_with(""), err = temp_file_with("");
+    pid_t pid = fork();
+    if (pid == 0) {
+        child_environment();
+        setenv("NUMKIT", NUMKIT_BINARY, 1);
+        int i = open(in.c_str(), O_RDONLY), o = open(out.c_str(), O_WRONLY),
+            e = open(err.c_str(), O_WRONLY);
+        dup2(i, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto deadline = Clock::now() + std::chrono::seconds(kGuardSeconds);
+    while (waitpid(pid, &r.status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &r.status, 0);
+            ADD_FAILURE() << "numkit did not end: " << script;
+        }
+        usleep(5000);
+    }
+    int o = open(out.c_str(), O_RDONLY), e = open(err.c_str(), O_RDONLY);
+    r.out = read_all(o);
+    r.err = read_all(e);
+    close(o);
+    close(e);
+    for (const std::string& f : {in, out, err}) unlink(f.c_str());
+    return r;
+}
+
+bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+// Determinant of order 2, item 9's pause, the farewell: output all along the session.
+const char kSession[] = "1\n2\n1 2 3 4\n0\n9\n0\n";
+
+}  // namespace
+
+struct WriteErrorCase {
+    const char* name;
+    const char* script;
+    const char* message;
+};
+
+class WriteError : public ::testing::TestWithParam<WriteErrorCase> {};
+
+TEST_P(WriteError, IsReportedOnceWithStatusOne) {
+    const WriteErrorCase& c = GetParam();
+    Ran r = run_shell(c.script, kSession);
+    EXPECT_TRUE(exited_with(r.status, 1)) << r.status;
+    EXPECT_EQ(r.err, std::string("numkit: write error: ") + c.message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WriteError,
+    ::testing::Values(
+        WriteErrorCase{"FullDisk", "exec \"$NUMKIT\" > /dev/full", std::strerror(ENOSPC)},
+        WriteErrorCase{"ClosedOutput", "exec \"$NUMKIT\" >&-", std::strerror(EBADF)},
+        WriteErrorCase{"HelpOnFullDisk", "exec \"$NUMKIT\" --help > /dev/full",
+                       std::strerror(ENOSPC)},
+        WriteErrorCase{"VersionToClosedOutput", "exec \"$NUMKIT\" --version >&-",
+                       std::strerror(EBADF)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteError, AllWrittenIsStatusZeroAndNoMessage) {
+    Ran r = run_shell("exec \"$NUMKIT\"", kSession);
+    EXPECT_TRUE(exited_with(r.status, 0)) << r.status;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("亲!再见了"), std::string::npos);
+}
+
+TEST(WriteError, AReaderClosingThePipeEndsNumkitBySigpipe) {
+    // The test reads the first bytes and closes the pipe; the next write meets no reader.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string in = temp_file_with(std::string(kSession));
+    pid_t pid = fork();
+    if (pid == 0) {
+        child_environment();
+        int i = open(in.c_str(), O_RDONLY);
+        dup2(i, 0);
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        signal(SIGPIPE, SIG_DFL);
+        execl(NUMKIT_BINARY, NUMKIT_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[100];
+    ASSERT_GT(read(fds[0], buf, sizeof buf), 0);
+    close(fds[0]);  // the reader goes
+    int status = 0;
+    waitpid(pid, &status, 0);
+    unlink(in.c_str());
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+}
+
+// The sanitizer build reserves terabytes of address space at start: no address space limit
+// can apply to it.
+#if defined(__SANITIZE_ADDRESS__)
+#define NUMKIT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUMKIT_ASAN 1
+#endif
+#endif
+
+#ifndef NUMKIT_ASAN
+
+namespace {
+
+const char kOrderTooLarge[] = "亲，阶数太大，内存放不下！ ";
+
+}  // namespace
+
+TEST(MemoryLimit, UlimitVIsPartOfTheBudget) {
+    // Order 20000 (3.2 GB) in 2 GB of address space: refused before anything is made, and
+    // the screens go on; a 200 x 200 product then runs on every thread.
+    std::string row;
+    for (int i = 0; i < 200 * 200; ++i) row += "1 ";
+    Ran r = run_shell("ulimit -v 2000000 && exec \"$NUMKIT\"",
+                      "1\n20000\n3\n1 0 0 0 1 0 0 0 1\n0\n\n3\n20000\n0\n\n"
+                      "7\n1\n200 200\n200 200\n" + row + "\n" + row + "\n0\n0\n");
+    EXPECT_TRUE(exited_with(r.status, 0)) << r.status << "\n" << r.err;
+    EXPECT_NE(r.out.find(std::string(kOrderTooLarge)), std::string::npos);
+    EXPECT_NE(r.out.find(kTooLarge), std::string::npos);
+    EXPECT_NE(r.out.find("该行列式的值是1.000000"), std::string::npos);
+    EXPECT_NE(r.out.find("200.000000  200.000000"), std::string::npos) << "no product";
+    EXPECT_NE(r.out.find("亲!再见了"), std::string::npos);
+}
+
+struct LoweredCase {
+    const char* name;
+    const char* keys;        // from the menu to the size
+    std::string after;       // after the size: the next answers, to the farewell
+    const char* refusal;     // what the failed allocation is reported as
+};
+
+class MemoryLimitLowered : public ::testing::TestWithParam<LoweredCase> {};
+
+// numkit starts with the budget of the whole machine; the address space is then cut to 1 GB
+// from outside, so a size within the budget finds no memory when it is made: the same
+// refusal, and the screen asks again.
+TEST_P(MemoryLimitLowered, AnAllocationThatFailsIsRefusedAndAskedAgain) {
+    const LoweredCase& c = GetParam();
+    // Sizes of more than 1 GB at once, within a quarter of this machine's memory where it has
+    // 24 GB.
+    double phys = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+    if (phys / 4 < 5e9) GTEST_SKIP() << "the budget of this machine refuses the size itself";
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        child_environment();
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[1]);
+        close(out[0]);
+        execl(NUMKIT_BINARY, NUMKIT_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string got;
+    auto read_until = [&](const std::string& text) {
+        auto deadline = Clock::now() + std::chrono::seconds(kGuardSeconds);
+        while (got.find(text) == std::string::npos && Clock::now() < deadline) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 100) != 1) continue;
+            char buf[4096];
+            ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got.find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(read_until(kMenuPrompt));
+    rlimit limit{std::size_t{1} << 30, std::size_t{1} << 30};
+    ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
+    std::string keys = c.keys + c.after;
+    ASSERT_EQ(write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(in[1]);
+    read_until("\x01");  // to the end
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(exited_with(status, 0)) << status << "\n" << got.substr(got.size() > 800 ? got.size() - 800 : 0);
+    EXPECT_NE(got.find(c.refusal), std::string::npos) << got.substr(got.size() > 800 ? got.size() - 800 : 0);
+    EXPECT_NE(got.find("亲!再见了"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MemoryLimitLowered,
+    ::testing::Values(
+        LoweredCase{"Determinant", "1\n14000\n", "0\n\n0\n", kOrderTooLarge},
+        LoweredCase{"LinearSystem", "3\n12000\n", "0\n\n0\n", kTooLarge},
+        LoweredCase{"Product", "7\n1\n1 1\n1 200000000\n", "1 1\n1 1\n2\n3\n0\n0\n", kTooLarge},
+        LoweredCase{"Inverse", "7\n3\n12000\n", "1\n2\n0\n0\n", kTooLarge},
+        // The Hurwitz matrix is made once the 12001 coefficients are in.
+        LoweredCase{"Hurwitz", "5\n12000\n", [] {
+                        std::string ones;
+                        for (int i = 0; i <= 12000; ++i) ones += "1 ";
+                        return ones + "\n0\n0\n";
+                    }(), kTooLarge},
+        LoweredCase{"Statistics", "6\n1\n100000000\n", "1\n1\n2\n0\n", kTooLarge},
+        LoweredCase{"Convolution", "8\n1\n200000000\n", "1\n1\n1\n1\n1\n0\nn\n0\n0\n",
+                    kTooLarge}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#endif
