@@ -11,15 +11,23 @@
 
 namespace {
 
+// Printed a buffer at a time, so a long sequence needs no memory beyond its samples.
 void echo_sequence(const char* heading, const Sequence& s) {
-    std::string text = heading;
-    text.push_back('{');
+    print_text(heading);
+    char buf[8192];
+    char* p = buf;
+    *p++ = '{';
     for (int i = 0; i < s.len; ++i) {
-        append_fixed(text, s[i], 2);
-        text.push_back(',');  // after every sample, the last one too
+        if (p + kFixedRoom + 1 > buf + sizeof buf) {
+            print_text(std::string_view(buf, static_cast<std::size_t>(p - buf)));
+            p = buf;
+        }
+        p = put_fixed(p, s[i], 2);
+        *p++ = ',';  // after every sample, the last one too
     }
-    text.append("}\n");
-    print_text(text);
+    *p++ = '}';
+    *p++ = '\n';
+    print_text(std::string_view(buf, static_cast<std::size_t>(p - buf)));
 }
 
 // L as typed; a count whose matrices would not fit in memory is refused and read again.

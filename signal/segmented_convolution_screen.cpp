@@ -105,8 +105,11 @@ void segmented_convolution_screen() {
     int m;
     if (key == 'Y' || key == 'y') {
         print_text("请输入平均分段的长度M,即将演示x(n)=cos(pi*n/10)+cos(2*pi*n/5)：");
-        m = read_segment_length();
-        x = demonstration_signal();
+        for (;;) {
+            m = read_segment_length();
+            if (run_within_memory([&x] { x = demonstration_signal(); })) break;
+            say_too_large();
+        }
     } else {
         print_text("请输入序列1,x(n)的长度a:");
         x = sequence_of_typed_length();
