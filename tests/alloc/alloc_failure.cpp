@@ -172,7 +172,7 @@ std::vector<Session> sessions() {
         {"SegmentedConvolution",
          "8\n2\nY\n8\n2\n1 1\n0\n0\n0\n0\n0\n0\n2\nn\n5\n1 2 3 4 5\n2\n2\n1 -1\n0\n0\n0\n0\n0\n0\n"},
         {"RefusalsAndBadInput",
-         "1\n100000\n0\n0\n3\n-1\nx\n100000\n0\n0\n6\n1\n99999999\n2\n1 y 2\n3 4\n0\n"
+         "1\n100000\n0\n3\n-1\nx\n100000\n0\n6\n1\n99999999\n2\n1 y 2\n3\n4 5\n"
          "7\n1\n1 2\n3 1\n1 2\n2 1\n5 6\n7 8\n0\n0\n"},
     };
 }
