@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/memory.h"
 #include "tests/pty_run.h"
 
 namespace {
@@ -175,6 +176,41 @@ TEST(MemoryLimit, UlimitVIsPartOfTheBudget) {
     EXPECT_NE(r.out.find("该行列式的值是1.000000"), std::string::npos);
     EXPECT_NE(r.out.find("200.000000  200.000000"), std::string::npos) << "no product";
     EXPECT_NE(r.out.find("亲!再见了"), std::string::npos);
+}
+
+// The budget itself, in a child whose limit is set a known amount above what it maps.
+TEST(MemoryLimit, BudgetIsHalfOfWhatTheLimitsLeave) {
+    double phys = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+    EXPECT_LE(system_memory_budget(), phys / 4);
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            long pages[6] = {};
+            FILE* f = std::fopen("/proc/self/statm", "r");
+            if (!f || std::fscanf(f, "%ld %ld %ld %ld %ld %ld", &pages[0], &pages[1], &pages[2],
+                                  &pages[3], &pages[4], &pages[5]) != 6)
+                _exit(2);
+            std::fclose(f);
+            double used = static_cast<double>(resource == RLIMIT_AS ? pages[0] : pages[5]) *
+                          sysconf(_SC_PAGESIZE);
+            rlim_t cap = static_cast<rlim_t>(used + 400e6);
+            rlimit r{cap, cap};
+            if (setrlimit(resource, &r) != 0) _exit(3);
+            double budget = system_memory_budget();
+            if (write(fds[1], &budget, sizeof budget) != sizeof budget) _exit(4);
+            _exit(0);
+        }
+        close(fds[1]);
+        double budget = -1;
+        ASSERT_EQ(read(fds[0], &budget, sizeof budget), static_cast<ssize_t>(sizeof budget));
+        close(fds[0]);
+        waitpid(pid, nullptr, 0);
+        // Half of the 400 MB left, less what the budget's own reading of the files mapped.
+        EXPECT_GT(budget, 180e6) << resource;
+        EXPECT_LE(budget, 200e6) << resource;
+    }
 }
 
 struct LoweredCase {
