@@ -81,9 +81,19 @@ bench: build
 	/usr/bin/python3 bench/run_bench.py --build $(BUILD) --out $(BUILD)/bench-results.md \
 	  $(if $(filter-out 0,$(QUICK)),--quick)
 
-# docs/plot.png and res/numkit.bmp, drawn by the code; make test checks they are current.
+# docs/plot.png, res/numkit.bmp and res/numkit.png, drawn by the code; make test checks they are current.
 pictures: build
 	NUMKIT_WRITE_PICTURES=1 ./$(BUILD)/tests/numkit_tests --gtest_filter='Pictures.*'
+
+# The Debian package, $(BUILD)/numkit_<version>_<arch>.deb (needs dpkg-dev for its Depends),
+# and an install under PREFIX (DESTDIR=... stages it).
+PREFIX ?= /usr/local
+.PHONY: package install
+package: build
+	cmake --build $(BUILD) --target package
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz build-cov

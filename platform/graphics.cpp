@@ -23,11 +23,27 @@ struct Graphics {
     bool open = false;
     int screen_width = 1920;
     GraphicsPicture picture;
+    int shown_cols = 0, shown_rows = 0;  // the terminal's size when the console picture was drawn
 };
 
 Graphics& graphics() {
     static Graphics g;
     return g;
+}
+
+void show_in_console(Graphics& g) {
+    terminal_size(g.shown_cols, g.shown_rows);
+    console_show(g.picture);
+}
+
+// Served while the console picture waits for a line: draws it again for a terminal that has
+// changed size since. It never has a line of its own to give.
+bool console_take_line(std::string&) {
+    Graphics& g = graphics();
+    int cols, rows;
+    terminal_size(cols, rows);
+    if (g.open && (cols != g.shown_cols || rows != g.shown_rows)) show_in_console(g);
+    return false;
 }
 
 void plot(GraphicsPicture& p, long long x, long long y) {
@@ -105,6 +121,8 @@ void open_graphics_window(int width, int height) {
     p.height = std::clamp(height, 0, kMaxSide);
     p.pixels.assign(static_cast<std::size_t>(p.width) * p.height, kGraphicsBlack);
     p.presents = 0;
+    p.focus_left = 0;
+    p.focus_right = p.width - 1;
     g.open = true;
     bool may_window =
         g.chosen == GraphicsBackend::automatic || g.chosen == GraphicsBackend::window;
@@ -115,7 +133,14 @@ void open_graphics_window(int width, int height) {
         g.in_use = GraphicsBackend::headless;
     } else {
         g.in_use = GraphicsBackend::console;
+        if (stream_is_terminal(1)) set_line_source(console_take_line);
     }
+}
+
+void set_graphics_focus(int left, int right) {
+    GraphicsPicture& p = graphics().picture;
+    p.focus_left = std::clamp(left, 0, std::max(p.width - 1, 0));
+    p.focus_right = std::clamp(right, p.focus_left, std::max(p.width - 1, 0));
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {
@@ -180,7 +205,7 @@ void present_graphics() {
     if (!g.open) return;
     ++g.picture.presents;
     if (g.in_use == GraphicsBackend::window) window_show(g.picture);
-    if (g.in_use == GraphicsBackend::console) console_show(g.picture);
+    if (g.in_use == GraphicsBackend::console) show_in_console(g);
 }
 
 void close_graphics_window() {
@@ -191,6 +216,7 @@ void close_graphics_window() {
         set_line_source(nullptr);
         window_close();
     }
+    if (g.in_use == GraphicsBackend::console) set_line_source(nullptr);
 }
 
 const GraphicsPicture& graphics_picture() { return graphics().picture; }

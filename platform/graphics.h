@@ -38,6 +38,10 @@ void draw_line(int x1, int y1, int x2, int y2);
 void draw_circle(int x, int y, int radius);
 // Shows what has been drawn since the last call (drawing alone only changes the raster).
 void present_graphics();
+// The columns of the picture that hold what matters (left and right included): the console,
+// which has few dots to spare, shows only these, and of them only the rows something is drawn
+// in. The window always shows the whole picture. Each open sets it to the whole width.
+void set_graphics_focus(int left, int right);
 void close_graphics_window();
 
 // Closes the window on every way out of a scope, end of input included.
@@ -57,6 +61,7 @@ struct GraphicsPicture {
     int height = 0;
     std::vector<std::uint32_t> pixels;
     int presents = 0;  // how often it was shown
+    int focus_left = 0, focus_right = -1;  // see set_graphics_focus
 
     std::uint32_t at(int x, int y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return kGraphicsBlack;
@@ -70,3 +75,6 @@ const GraphicsPicture& graphics_picture();
 
 // PNG of a picture in its two colours (the README's plot is made with it).
 std::string encode_png(const GraphicsPicture& picture);
+// PNG of a width x height image of 0xRRGGBB pixels, row by row from the top, with at most
+// 256 colours (the installed icon is made with it); more colours throw std::invalid_argument.
+std::string encode_png(int width, int height, const std::vector<std::uint32_t>& pixels);

@@ -14,10 +14,13 @@ void window_close();
 // as "0\n") is in `line`. The console's line reading calls it while a window is open.
 bool window_take_line(std::string& line);
 
-// The console: prints the picture scaled to the terminal.
+// The console: prints the picture's focus scaled to the terminal, and a line on how to
+// close it.
 void console_show(const GraphicsPicture& picture);
 
 // The application icon: 128 x 128, 0xRRGGBB, row by row from the top.
 std::vector<std::uint32_t> icon_pixels();
 // A 24-bit BMP of the icon (res/numkit.bmp holds this).
 std::string icon_bmp();
+// The icon as a PNG (res/numkit.png holds this; it is installed for the desktop's menus).
+std::string icon_png();

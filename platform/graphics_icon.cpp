@@ -75,3 +75,5 @@ std::string icon_bmp() {
     }
     return bmp;
 }
+
+std::string icon_png() { return encode_png(kSide, kSide, icon_pixels()); }

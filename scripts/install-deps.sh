@@ -9,6 +9,7 @@ packages=(
   xvfb xauth libx11-dev libxtst-dev
   python3-numpy libopenblas0-pthread
   clang libclang-rt-14-dev
+  dpkg-dev groff man-db desktop-file-utils
 )
 
 missing=()

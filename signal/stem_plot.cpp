@@ -22,6 +22,7 @@ constexpr int kHeight = 600;
 constexpr int kZeroY = 350;
 constexpr int kAxisX = 200;
 constexpr int kFixedSamples = 50;  // sample 49 stands at x = 1180, the last inside 1200
+constexpr int kFocusMargin = 20;   // around the axis and the last stem, for the console picture
 
 StemPlotLayout layout = {kWidth, 20, 1, 1150};
 PlotWatcher plot_watcher = nullptr;
@@ -79,6 +80,9 @@ void show_stem_plot(const double* values, int count) {
 
     layout = stem_plot_layout(count, graphics_screen_width());
     GraphicsWindow window(layout.width, kHeight);
+    long long last = count > 0 ? kAxisX + (count - 1) * layout.span / layout.gaps : kAxisX;
+    set_graphics_focus(kAxisX - kFocusMargin,
+                       static_cast<int>(std::min<long long>(last + kFocusMargin, layout.width)));
     // Every character but '0' draws the whole picture again over itself, which repairs a
     // picture that shows wrongly.
     do {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -137,6 +138,14 @@ public:
     }
 
     const std::string& output() const { return out_; }
+
+    // The terminal's new size; the kernel tells numkit with SIGWINCH.
+    void resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &ws);
+    }
 
     // Whatever output arrives within ms; false if none did.
     bool read_some(int ms) {

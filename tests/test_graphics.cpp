@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "console/memory_console.h"
 #include "platform/graphics.h"
+#include "signal/stem_plot.h"
 
 namespace {
 
@@ -100,13 +103,50 @@ TEST(ConsolePicture, ScalesThePictureToTheTerminalInBraille) {
         close_graphics_window();
     });
     set_graphics_backend(GraphicsBackend::headless);
-    // 80 x 24 terminal: 7.5 pixels a dot, 160 x 80 dots, 80 columns by 20 lines.
+    // 80 x 24 terminal, two lines kept for the closing hint and the input: 160 x 88 dots,
+    // 7.5 pixels a dot across and 600 / 88 down; 80 columns by 22 lines.
     std::string top;
     for (int i = 0; i < 80; ++i) top += "\u2809";  // dots 1 and 4: the top of both columns
     std::string expected = "<clear>" + top + "\n";
-    for (int i = 0; i < 18; ++i) expected += "\n";
+    for (int i = 0; i < 20; ++i) expected += "\n";
     expected += "\u2840\n";  // dot 7: bottom left
+    expected += "（输入0并回车关闭图形）\n";
     EXPECT_EQ(out, expected);
+}
+
+// Lines of the console picture in out (after its last clear), the closing hint left out.
+std::vector<std::string> picture_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t at = out.rfind("<clear>") + 7;
+    for (std::size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(out.substr(at, end - at));
+    lines.pop_back();
+    return lines;
+}
+
+// Columns a line takes: every braille cell and every space is one.
+int columns(const std::string& line) {
+    int n = 0;
+    for (unsigned char c : line) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+TEST(ConsolePicture, ShowsOnlyTheAxisAndTheStemsAcrossTheTerminal) {
+    set_graphics_backend(GraphicsBackend::console);
+    const double six[] = {1, 3, 5, 3, 0, 0};
+    std::string out = run_with_input("0\n\n", [&] { show_stem_plot(six, 6); });
+    set_graphics_backend(GraphicsBackend::headless);
+    std::vector<std::string> lines = picture_lines(out);
+    // Axis and stems span 180 ... 320 of 1200 pixels: unscaled across, 71 columns, the
+    // stems 10 columns apart; the 560-pixel axis and its margins fill 22 lines.
+    ASSERT_EQ(lines.size(), 22u);
+    int widest = 0;
+    for (const std::string& l : lines) widest = std::max(widest, columns(l));
+    EXPECT_EQ(widest, 71);
+    // Just above the zero line: the axis and the stems of 1, 3, 5 and 3, each its own cell.
+    const std::string& above = lines[11];
+    int stems = static_cast<int>(std::count(above.begin(), above.end(), '\xE2'));
+    EXPECT_GE(stems, 5) << above;  // the axis and the stems of 1, 3, 5 and 3
 }
 
 TEST(Png, EncodesTheRasterInTwoColours) {

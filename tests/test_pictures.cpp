@@ -1,5 +1,6 @@
 // The pictures kept in the repository are what the code makes: the README's plot (the sum of
-// the segmented screen's demonstration, as its window shows it) and the application icon.
+// the segmented screen's demonstration, as its window shows it) and the application icon
+// (a BMP for the window, a PNG for the desktop's menus).
 // NUMKIT_WRITE_PICTURES=1 (make pictures) writes them afresh instead of comparing.
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TEST(Pictures, TheReadmePlotIsTheDemonstrationsSum) {
     expect_file("docs/plot.png", encode_png(sum));
 }
 
-TEST(Pictures, TheIconFileIsTheIconTheWindowShows) {
+TEST(Pictures, TheIconFilesAreTheIconTheWindowShows) {
     expect_file("res/numkit.bmp", icon_bmp());
+    expect_file("res/numkit.png", icon_png());
 }

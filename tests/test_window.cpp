@@ -96,6 +96,58 @@ TEST_P(ConsolePlot, WithoutADisplayThePlotIsDrawnInTheTerminal) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+namespace {
+
+const char kCloseHint[] = "（输入0并回车关闭图形）";
+
+// The lines of the last console picture in a terminal's output (what follows the last clear
+// up to the closing hint), and the widest of them in columns.
+std::vector<std::string> last_picture(const std::string& out, int& widest) {
+    std::size_t end = out.rfind(kCloseHint);
+    std::size_t start = out.rfind("\x1b[2J", end) + 4;
+    std::vector<std::string> lines;
+    widest = 0;
+    for (std::size_t at = start; at < end;) {
+        std::size_t nl = out.find('\n', at);
+        std::string line = out.substr(at, nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        int cols = 0;
+        for (unsigned char c : line) cols += (c & 0xC0) != 0x80;
+        widest = std::max(widest, cols);
+        lines.push_back(line);
+        at = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Six stems at 80 x 24 and at 200 x 50: the picture, its hint and the input line fill the
+// terminal without scrolling, the stems spread across it; a resize draws it again to fit.
+TEST(ConsolePlot, FitsTheTerminalAndFollowsItsSize) {
+    PtyRun run;
+    ASSERT_TRUE(run.started());
+    run.resize(80, 24);
+    open_full_screen(run);
+    run.type("3\n1 2 3\n2\n1 1\n");
+    choose_points(run, 6);
+    ASSERT_TRUE(run.expect(kCloseHint)) << run.output();
+    int widest;
+    std::vector<std::string> lines = last_picture(run.output(), widest);
+    EXPECT_EQ(lines.size(), 22u);
+    EXPECT_EQ(widest, 71);  // the axis and six stems, unscaled across
+    run.resize(200, 50);
+    ASSERT_TRUE(run.expect(kCloseHint)) << "no new picture after the resize";
+    lines = last_picture(run.output(), widest);
+    EXPECT_EQ(lines.size(), 48u);
+    EXPECT_EQ(widest, 71);
+    run.type("0\n");
+    ASSERT_TRUE(run.expect(kRepeat)) << "the plot did not close on 0 and Enter";
+    run.type("\x04");
+    int status = run.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // ::testing::Values, not ::testing::Bool: X11 defines Bool.
 INSTANTIATE_TEST_SUITE_P(NoDisplay, ConsolePlot, ::testing::Values(false, true),
                          [](const auto& info) {

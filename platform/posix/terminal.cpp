@@ -225,7 +225,9 @@ bool TerminalConsole::read_line(std::string& line) {
             int ready = poll(&pfd, 1, 10);
             if (ready > 0 || (ready < 0 && errno != EINTR)) break;
             std::string typed;
-            if (source(typed)) {
+            bool got = source(typed);
+            flush();  // what the source drew meanwhile
+            if (got) {
                 if (out_tty) write(typed);  // the terminal shows it as if typed there
                 flush();
                 line.append(typed);
