@@ -144,6 +144,22 @@ TEST(WriteError, AReaderClosingThePipeEndsNumkitBySigpipe) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
 }
 
+TEST(Crlf, AnAnswerFileWrittenOnWindowsReadsAsItsLines) {
+    // Through a plot (drawn in the transcript, no display here) and its question: each '\r'
+    // taken as a key would put the answers out of step.
+    const std::string lf = "8\n1\n3\n1 2 3\n2\n1 1\n4\na\n0\nY\n5\n0\nn\n0\n9\n0\n";
+    std::string crlf;
+    for (char ch : lf) {
+        if (ch == '\n') crlf += '\r';
+        crlf += ch;
+    }
+    Ran unix_lines = run_shell("exec \"$NUMKIT\"", lf);
+    Ran windows_lines = run_shell("exec \"$NUMKIT\"", crlf);
+    EXPECT_TRUE(exited_with(windows_lines.status, 0));
+    EXPECT_NE(unix_lines.out.find("亲!再见了"), std::string::npos);
+    EXPECT_EQ(windows_lines.out, unix_lines.out);
+}
+
 // The sanitizer build reserves terabytes of address space at start: no address space limit
 // can apply to it.
 #if defined(__SANITIZE_ADDRESS__)
