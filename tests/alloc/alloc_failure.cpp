@@ -237,3 +237,23 @@ TEST_P(AllocationFailure, EveryFailureEndsAsARefusalOrACleanEnd) {
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, AllocationFailure, ::testing::ValuesIn(sessions()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the user sees: the refusal where the size was typed, and the size asked again.
+TEST(AllocationFailure, IsRefusedWhereTheSizeWasTyped) {
+    set_graphics_backend(GraphicsBackend::headless);
+    set_kernel_threads(1);
+    // The determinant's matrix: its own refusal, then the order again; 2 then gives a value.
+    Outcome det = run_session("1\n3\n2\n1 2 3 4\n0\n0\n", 1);
+    EXPECT_NE(det.output.find("输入0退出，请输入行列式的阶数: <clear>亲，阶数太大，内存放不下！ "
+                              "亲，您输入无效了无效的数！ 输入0退出，请重新输入行列式的阶数: "
+                              "请输入行列式：\n"),
+              std::string::npos)
+        << det.output;
+    EXPECT_NE(det.output.find("该行列式的值是-2.000000\n"), std::string::npos);
+    // The linear system's first matrix: the common refusal, then the order again.
+    Outcome sys = run_session("3\n3\n1\n2\n4\n0\n0\n", 1);
+    EXPECT_NE(sys.output.find(std::string("本程序可以计算出 解: ") + kTooLarge + "请输入系数矩阵：\n"),
+              std::string::npos)
+        << sys.output;
+    set_kernel_threads(0);
+}
