@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 double* allocate_doubles(std::size_t count);
 void free_doubles(double* p, std::size_t count);
@@ -14,3 +15,8 @@ void free_doubles(double* p, std::size_t count);
 // what the process's limits (RLIMIT_AS, RLIMIT_DATA) and its cgroups' memory limits still
 // leave.
 double system_memory_budget();
+
+// What the memory limits of the cgroups named in cgroup_file (as in /proc/self/cgroup) still
+// leave, under the cgroup file systems mounted at root (v2 there, v1 in root/memory); -1 when
+// none is limited.
+double cgroup_memory_headroom(const std::string& cgroup_file, const std::string& root);

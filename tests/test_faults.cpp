@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +160,50 @@ TEST(Crlf, AnAnswerFileWrittenOnWindowsReadsAsItsLines) {
     EXPECT_TRUE(exited_with(windows_lines.status, 0));
     EXPECT_NE(unix_lines.out.find("亲!再见了"), std::string::npos);
     EXPECT_EQ(windows_lines.out, unix_lines.out);
+}
+
+namespace {
+
+void put(const std::string& path, const std::string& text) {
+    std::string dir = path.substr(0, path.rfind('/'));
+    std::string cmd = "mkdir -p '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+// A cgroup tree of its own: the tightest limit on the way up, less what cannot be reclaimed.
+TEST(MemoryLimit, CgroupLimitsOnTheWayUp) {
+    char made[] = "/tmp/numkit-cgroup-XXXXXX";
+    ASSERT_TRUE(mkdtemp(made));
+    const std::string root = made;
+    // v2: the service's own cgroup has no limit, the slice above it 1 GB, with 300 MB in use
+    // of which 100 MB inactive file cache.
+    put(root + "/self-v2", "0::/user.slice/app.service\n");
+    put(root + "/v2/user.slice/app.service/memory.max", "max\n");
+    put(root + "/v2/user.slice/app.service/memory.current", "5000000\n");
+    put(root + "/v2/user.slice/memory.max", "1000000000\n");
+    put(root + "/v2/user.slice/memory.current", "300000000\n");
+    put(root + "/v2/user.slice/memory.stat", "anon 200000000\ninactive_file 100000000\n");
+    EXPECT_DOUBLE_EQ(cgroup_memory_headroom(root + "/self-v2", root + "/v2"), 800e6);
+    // v1 beside a v2 line that names nothing: "no limit" is a page-rounded 2^63.
+    put(root + "/self-v1", "4:memory:/job\n0::/\n");
+    put(root + "/v1/memory/job/memory.limit_in_bytes", "500000000\n");
+    put(root + "/v1/memory/job/memory.usage_in_bytes", "100000000\n");
+    put(root + "/v1/memory/job/memory.stat", "cache 0\ntotal_inactive_file 20000000\n");
+    put(root + "/v1/memory/memory.limit_in_bytes", "9223372036854771712\n");
+    EXPECT_DOUBLE_EQ(cgroup_memory_headroom(root + "/self-v1", root + "/v1"), 420e6);
+    // Nothing limited, or no cgroup file at all.
+    put(root + "/self-none", "0::/\n");
+    put(root + "/none/memory.max", "max\n");
+    EXPECT_EQ(cgroup_memory_headroom(root + "/self-none", root + "/none"), -1);
+    EXPECT_EQ(cgroup_memory_headroom(root + "/missing", root + "/none"), -1);
+    std::string cmd = "rm -rf '" + root + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 // The sanitizer build reserves terabytes of address space at start: no address space limit

@@ -63,11 +63,12 @@ double read_keyed(const std::string& path, const char* key) {
     return found;
 }
 
-// What the cgroups numkit runs in still grant: the smallest limit less the memory in use
-// that the kernel cannot simply reclaim (the inactive file cache), over the cgroup and every
-// cgroup above it. -1 when no limit applies.
-double cgroup_headroom() {
-    std::FILE* f = std::fopen("/proc/self/cgroup", "r");
+}  // namespace
+
+// The smallest limit less the memory in use that the kernel cannot simply reclaim (the
+// inactive file cache), over the cgroup and every cgroup above it.
+double cgroup_memory_headroom(const std::string& cgroup_file, const std::string& root) {
+    std::FILE* f = std::fopen(cgroup_file.c_str(), "r");
     if (!f) return -1;
     std::string v2, v1;
     char buf[4096];
@@ -103,7 +104,7 @@ double cgroup_headroom() {
     };
     if (!v2.empty()) {
         walk(v2, [&](const std::string& p) {
-            std::string dir = "/sys/fs/cgroup" + (p == "/" ? std::string() : p);
+            std::string dir = root + (p == "/" ? std::string() : p);
             double used = read_number(dir + "/memory.current");
             consider(read_number(dir + "/memory.max"),
                      (used > 0 ? used : 0) - read_keyed(dir + "/memory.stat", "inactive_file"));
@@ -111,7 +112,7 @@ double cgroup_headroom() {
     }
     if (!v1.empty()) {
         walk(v1, [&](const std::string& p) {
-            std::string dir = "/sys/fs/cgroup/memory" + (p == "/" ? std::string() : p);
+            std::string dir = root + "/memory" + (p == "/" ? std::string() : p);
             double used = read_number(dir + "/memory.usage_in_bytes");
             consider(read_number(dir + "/memory.limit_in_bytes"),
                      (used > 0 ? used : 0) -
@@ -120,6 +121,8 @@ double cgroup_headroom() {
     }
     return best;
 }
+
+namespace {
 
 // What RLIMIT_AS and RLIMIT_DATA still allow beside what the process maps already
 // (/proc/self/statm: its size and its data, in pages). -1 when neither is limited.
@@ -154,7 +157,8 @@ double system_memory_budget() {
     double budget = pages > 0 && page > 0 ? pages * page / 4 : 1e9;
     // Of what a limit leaves, half: the rest is for what a computation needs beside its
     // arrays (the kernels' thread stacks, the plot window's libraries).
-    for (double room : {rlimit_headroom(), cgroup_headroom()})
+    for (double room :
+         {rlimit_headroom(), cgroup_memory_headroom("/proc/self/cgroup", "/sys/fs/cgroup")})
         if (room >= 0 && room / 2 < budget) budget = room / 2;
     return budget;
 }
