@@ -75,11 +75,14 @@ fuzz-coverage: deps
 	  $(addprefix $(CURDIR)/,console app linalg poly stats signal platform)
 
 # numkit against numpy on this machine (Release build; not part of `make test`). QUICK=1 takes
-# fewer runs and leaves out order 4000. The tables also go to $(BUILD)/bench-results.md.
+# fewer runs and leaves out order 4000; SWEEP=1 also times a few kernel sizes around the chosen
+# ones; PIN=CPU runs the one-thread kernels of both sides on that CPU. The tables also go to
+# $(BUILD)/bench-results.md.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target numkit_kernel_bench numkit_io_bench
 	/usr/bin/python3 bench/run_bench.py --build $(BUILD) --out $(BUILD)/bench-results.md \
-	  $(if $(filter-out 0,$(QUICK)),--quick)
+	  $(if $(filter-out 0,$(QUICK)),--quick) $(if $(filter-out 0,$(SWEEP)),--sweep) \
+	  $(if $(PIN),--pin $(PIN))
 
 # docs/plot.png, res/numkit.bmp and res/numkit.png, drawn by the code; make test checks they are current.
 pictures: build

@@ -1,7 +1,12 @@
 // Kernels alone, timed on matrices the driver (run_bench.py) wrote as raw doubles, so numkit
 // and numpy work on the same numbers.
 //
-//   numkit_kernel_bench KERNEL N THREADS REPEATS A.f64 [B.f64]
+//   numkit_kernel_bench KERNEL N THREADS REPEATS A.f64 [B.f64] [SIZE=VALUE ...]
+//   numkit_kernel_bench info
+//
+// SIZE=VALUE sets one of the kernel sizes (tile_rows, product_depth, run_bytes,
+// product_columns, block, chunk) in place of the rule's choice; `info` prints the processor,
+// its caches and the sizes the rule chooses, one `key: value` a line.
 //
 // KERNEL: det (determinant_by_elimination of A), solve (the solver's Gauss-Jordan reduction of
 // [A | b] without its printing, b the first column of B) or product (A * B, both N x N).
@@ -10,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +23,9 @@
 #include "linalg/kernel_threads.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix.h"
+#include "linalg/kernel_sizes.h"
 #include "linalg/product.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -40,9 +48,54 @@ Matrix read_raw(const char* path, int rows, int cols) {
 
 volatile double sink;
 
+void print_info() {
+    const CpuInfo& c = cpu_info();
+    const KernelSizes& s = kernel_sizes();
+    std::printf("cpu: %s\nvendor: %s\nfamily: %d\nmodel: %d\navx2: %d\nwide_pipes: %d\n",
+                c.name.c_str(), c.vendor.c_str(), c.family, c.model, c.avx2, c.wide_pipes);
+    std::printf("l1d: %ld\nl2: %ld\nl3: %ld\nusable_cpus: %d\n", c.caches.l1d, c.caches.l2,
+                c.caches.l3, c.usable_cpus);
+    std::printf("tile_rows: %d\nproduct_depth: %d\nrun_bytes: %d\nproduct_columns: %d\n"
+                "block: %d\nchunk: %d\n",
+                s.tile_rows, s.product_depth, s.run_bytes, s.product_columns, s.block, s.chunk);
+}
+
+// Takes SIZE=VALUE arguments out of argv.
+int take_sizes(int argc, char** argv) {
+    KernelSizes s = kernel_sizes();
+    struct Field {
+        const char* name;
+        int* value;
+    } fields[] = {{"tile_rows", &s.tile_rows}, {"product_depth", &s.product_depth},
+                  {"run_bytes", &s.run_bytes}, {"product_columns", &s.product_columns},
+                  {"block", &s.block},         {"chunk", &s.chunk}};
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto eq = arg.find('=');
+        bool taken = false;
+        if (eq != std::string::npos) {
+            for (Field& f : fields) {
+                if (arg.compare(0, eq, f.name) == 0 && eq == std::strlen(f.name)) {
+                    *f.value = std::atoi(arg.c_str() + eq + 1);
+                    taken = true;
+                }
+            }
+        }
+        if (!taken) argv[kept++] = argv[i];
+    }
+    set_kernel_sizes(s);
+    return kept;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    argc = take_sizes(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == "info") {
+        print_info();
+        return 0;
+    }
     if (argc < 6) {
         std::fprintf(stderr, "usage: %s det|solve|product N THREADS REPEATS A.f64 [B.f64]\n",
                      argv[0]);

@@ -10,6 +10,9 @@ inputs so that a busy machine slows both alike:
               solve and @, with one thread and with every core;
   number I/O  numbers read ("%lf") and printed ("%.2f", "%.10f", "%lf") per second.
 
+With --sweep, a fourth table times the kernels (one thread) at a few block and tile sizes
+around the ones the rule chose for this processor, and says which was fastest.
+
 Ratios are numkit's time over numpy's: below 1 numkit is faster.
 """
 import argparse
@@ -178,7 +181,83 @@ def flops(kernel, n, side):
     return 2 * n * n * (n + 1) if side == "numkit" else 2 * n ** 3 / 3 + 2 * n * n
 
 
-def kernels(bench, work, orders, repeats, report):
+def pinned(cmd, threads, pin):
+    """One-thread runs go on the given CPU when asked, so both sides share one core."""
+    return (["taskset", "-c", str(pin)] + cmd) if pin is not None and threads == 1 else cmd
+
+
+def kernel_info(bench):
+    """What numkit_kernel_bench says of the processor and the sizes it chose."""
+    info = {}
+    for line in times_of([bench, "info"]).splitlines():
+        key, _, value = line.partition(":")
+        info[key.strip()] = value.strip()
+    return info
+
+
+def kib(text):
+    b = int(text)
+    return "%d KiB" % (b >> 10) if b < (4 << 20) else "%d MiB" % (b >> 20)
+
+
+def describe(info):
+    return ("%s (%s, family %s, model %s; 256-bit pipes: %s); caches L1d %s, L2 %s, L3 %s; "
+            "%s usable CPUs" % (
+                info["cpu"], info["vendor"], info["family"], info["model"],
+                "yes" if info["wide_pipes"] == "1" else "no", kib(info["l1d"]), kib(info["l2"]),
+                kib(info["l3"]), info["usable_cpus"]))
+
+
+SIZE_KEYS = ("tile_rows", "product_depth", "run_bytes", "product_columns", "block", "chunk")
+
+
+def chosen(info):
+    return ", ".join("%s %s" % (k, info[k]) for k in SIZE_KEYS)
+
+
+def sweep(bench, work, info, pin, report):
+    """A few sizes around the rule's, each timed alone (one thread), variants taking turns."""
+    n = 1000
+    rng = np.random.default_rng(1000 + n)
+    fa = write_once(os.path.join(work, "a-%d.f64" % n),
+                    lambda t: rng.uniform(-1, 1, (n, n)).tofile(t))
+    fb = write_once(os.path.join(work, "b-%d.f64" % n),
+                    lambda t: rng.uniform(-1, 1, (n, n)).tofile(t))
+    l2 = int(info["l2"]) or (512 << 10)
+    tries = [
+        ("product", "tile_rows", [4, 6]),
+        ("product", "product_depth", [128, 192, 256, 384, 512]),
+        ("product", "run_bytes", [l2 // 4, l2 // 2, l2]),
+        ("det", "block", [32, 48, 64, 96, 128]),
+        ("det", "chunk", [64, 128, 256]),
+        ("det", "tile_rows", [4, 6]),
+    ]
+    report("## Sweep: order %d, one thread\n" % n)
+    report("| kernel | size | value | numkit s | |")
+    report("|---|---|---:|---:|---|")
+    for kernel, key, values in tries:
+        times = {v: [] for v in values}
+        for _ in range(5):
+            for v in values:
+                cmd = [bench, kernel, str(n), "1", "3", fa, fb, "%s=%d" % (key, v)]
+                times[v] += map(float, times_of(pinned(cmd, 1, pin)).split())
+        med = {v: statistics.median(t) for v, t in times.items()}
+        best = min(med, key=med.get)
+        rule = int(info[key])
+        for v in values:
+            notes = []
+            if v == rule:
+                notes.append("the rule's")
+            if v == best:
+                notes.append("fastest")
+            report("| %s | %s | %d | %s | %s |" % (kernel, key, v, fmt_s(med[v]),
+                                                   ", ".join(notes)))
+        if rule not in values:
+            report("| %s | %s | %d | | the rule's (not timed) |" % (kernel, key, rule))
+    report("")
+
+
+def kernels(bench, work, orders, repeats, report, pin=None):
     cores = os.cpu_count() or 1
     report("## Kernels alone (GFLOP/s; each side counts its own operations)\n")
     report("numkit: `determinant_by_elimination`, the solver's Gauss-Jordan reduction of "
@@ -201,11 +280,12 @@ def kernels(bench, work, orders, repeats, report):
             for kernel in ("det", "solve", "product"):
                 nk, npy = [], []
                 for _ in range(turns):
-                    nk += map(float, times_of(
-                        [bench, kernel, str(n), str(threads), str(reps), fa, fb]).split())
-                    npy += map(float, times_of(
+                    nk += map(float, times_of(pinned(
+                        [bench, kernel, str(n), str(threads), str(reps), fa, fb],
+                        threads, pin)).split())
+                    npy += map(float, times_of(pinned(
                         [PYTHON, JOBS, "kernel", kernel, str(n), str(reps), fa, fb],
-                        numpy_env(threads)).split())
+                        threads, pin), numpy_env(threads)).split())
                 a, b = statistics.median(nk), statistics.median(npy)
                 report("| %s | %d | %d | %s | %s | %.1f | %.1f | %.2f |" % (
                     names[kernel], n, threads, fmt_s(a), fmt_s(b),
@@ -265,9 +345,13 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--build", default="build", help="the Release build directory")
     p.add_argument("--quick", action="store_true", help="fewer runs, no order 4000")
-    p.add_argument("--only", choices=["e2e", "kernels", "io"], action="append",
+    p.add_argument("--only", choices=["e2e", "kernels", "io", "sweep"], action="append",
                    help="run only these tables (may be repeated)")
     p.add_argument("--out", help="also write the tables to this file")
+    p.add_argument("--sweep", action="store_true",
+                   help="also time the kernels at a few block and tile sizes")
+    p.add_argument("--pin", type=int, metavar="CPU",
+                   help="run the one-thread kernels of both sides on this CPU (taskset)")
     args = p.parse_args()
 
     build = os.path.abspath(args.build)
@@ -293,13 +377,22 @@ def main():
            "start %.1f." % (machine(), os.cpu_count() or 1, platform.machine(), np.__version__,
                              repeats, load[0]))
     report("")
+    sweep_too = args.sweep or "sweep" in only
+    info = kernel_info(kernel_bench) if "kernels" in only or sweep_too else None
+    if info:
+        report("Processor as numkit reads it: %s." % describe(info))
+        report("")
+        report("Kernel sizes chosen for it: %s." % chosen(info))
+        report("")
     t0 = time.time()
     if "e2e" in only:
         end_to_end(numkit, work, repeats, report)
     if "kernels" in only:
-        kernels(kernel_bench, work, orders, repeats, report)
+        kernels(kernel_bench, work, orders, repeats, report, args.pin)
     if "io" in only:
         number_io(io_bench, work, repeats, report)
+    if sweep_too:
+        sweep(kernel_bench, work, info, args.pin, report)
     report("Took %.0f s; load average at the end %.1f." % (time.time() - t0, os.getloadavg()[0]))
     if args.out:
         with open(args.out, "w") as f:

@@ -38,7 +38,8 @@ int read_order(bool refused) {
         if (n == 1 || n < 0) {
             clear_screen();
             print_text(kAgain);
-        } else if (!fits_in_memory(matrix_doubles(n, n))) {
+        } else if (!fits_in_memory(matrix_doubles(n, n) +
+                                   elimination_workspace_doubles(n, n))) {
             say_order_too_large();
         } else {
             return n;

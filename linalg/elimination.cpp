@@ -5,16 +5,16 @@
 //   a[j][k] = a[j][k] - f[j][i] * a[i][k]   for j > i, in increasing i for every element.
 // Backward elimination is the same with i = n-1 ... 1, rows j < i, in decreasing i.
 //
-// Pivots are taken in blocks of up to kBlock. The pivots' columns are the panel; the rows
+// Pivots are taken in blocks of up to KernelSizes::block. The pivots' columns are the panel; the rows
 // below (forward) or above (backward) the block are its later rows. For one block every
 // element still receives the block's pivots in their order:
 //   A  the panel part of the pivot rows, row after row (each needs the rows before it);
-//   B  the rest of the pivot rows: in sub-blocks of kSub rows, each first takes the pivots
+//   B  the rest of the pivot rows, in chunks of columns: in sub-blocks of kSub rows, each first takes the pivots
 //      of the earlier sub-blocks as register tiles, then those of its own rows one by one;
 //      the finished rows are packed into column strips for D;
 //   C  the panel part of the later rows, kPanelRows rows at once, which gives their
 //      multipliers;
-//   D  the rest of the later rows: register tiles of 6 rows x 8 columns take all of the
+//   D  the rest of the later rows: register tiles of 6 (or 4) rows x 8 columns take all of the
 //      block's pivots at once, in order, from the packed strips.
 // B and C run side by side, then D: threads split B by columns and C, D by rows. No element
 // is touched by two threads at once, and each sees the same operations in the same order as
@@ -25,20 +25,19 @@
 #include "linalg/elimination.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "linalg/kernel_sizes.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/row_kernels.h"
 
 namespace {
 
-constexpr int kBlock = 64;
-static_assert(kBlock <= kPanelMax);
-// Columns of the pivot rows one part of step B takes (a multiple of the strip width).
-constexpr int kChunk = 128;
 // Pivot rows per sub-block of step B.
 constexpr int kSub = 6;
-// Rows per unit of steps C and D: whole groups of eliminate_panel and of the register tiles.
+// Rows per unit of steps C and D: whole groups of eliminate_panel and of the register tiles
+// (of 6 or 4 rows).
 constexpr int kRowUnit = 24;
 
 // Part p of `count` units split into `parts` nearly equal runs.
@@ -69,29 +68,51 @@ struct Outside {
 
 struct Block {
     int kp = 0;                   // pivots, in the order they act
-    int piv[kBlock];              // pivot s: row and column piv[s]
-    const double* u[kBlock];      // row piv[s]
+    int piv[kPanelMax];           // pivot s: row and column piv[s]
+    const double* u[kPanelMax];   // row piv[s]
     int lo = 0, hi = 0;           // the panel: columns [lo, hi)
     int r0 = 0, r1 = 0;           // the later rows: [r0, r1)
     bool whole = true;            // every panel column of the later rows, or right of the pivot
     Outside out;
 };
 
-// The multipliers of every row (kBlock per row, in pivot order) and the packed pivot rows.
+// Pivots per block for order n: never more than there are.
+int block_for(int n) { return std::max(1, std::min({kernel_sizes().block, kPanelMax, n - 1})); }
+
+}  // namespace
+
+double elimination_workspace_doubles(double n, double w) {
+    if (n < 2) return 0;
+    const double block = std::min<double>(std::min(kernel_sizes().block, kPanelMax), n - 1);
+    const double strips = std::ceil(w / kStripWidth);
+    // Multipliers, packed pivot rows, the two row tables (pointers as wide as doubles) and
+    // the saved panel row.
+    return n * block + (strips + 2) * block * kStripWidth + 2 * n + block;
+}
+
+namespace {
+
+// The multipliers of every row (`block` per row, in pivot order) and the packed pivot rows.
 struct Workspace {
+    int block;
+    Tiling tiling;
+    int chunk;
     std::vector<double> f;
     std::vector<double*> rows;   // rows[j] = a[j]
     std::vector<double*> frows;  // frows[j] = multipliers of row j
     std::vector<double> packed;
 
     Workspace(Matrix& a, int n, int w)
-        : f(static_cast<std::size_t>(n) * kBlock),
+        : block(block_for(n)),
+          tiling{kernel_sizes().tile_rows, kernel_sizes().run_bytes},
+          chunk(std::max(kStripWidth, kernel_sizes().chunk / kStripWidth * kStripWidth)),
+          f(static_cast<std::size_t>(n) * block),
           rows(n),
           frows(n),
-          packed(static_cast<std::size_t>(strips_of(w) + 2) * kBlock * kStripWidth) {
+          packed(static_cast<std::size_t>(strips_of(w) + 2) * block * kStripWidth) {
         for (int j = 0; j < n; ++j) {
             rows[j] = a[j];
-            frows[j] = f.data() + static_cast<std::size_t>(j) * kBlock;
+            frows[j] = f.data() + static_cast<std::size_t>(j) * block;
         }
     }
 };
@@ -107,8 +128,9 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
     std::vector<Range> chunks;
     for (int i = 0; i < b.out.ranges; ++i) {
         const Range& rg = b.out.r[i];
-        for (int k = rg.k0; k < rg.k1; k += kChunk)
-            chunks.push_back({k, std::min(k + kChunk, rg.k1), rg.strip0 + (k - rg.k0) / kStripWidth});
+        for (int k = rg.k0; k < rg.k1; k += ws.chunk)
+            chunks.push_back(
+                {k, std::min(k + ws.chunk, rg.k1), rg.strip0 + (k - rg.k0) / kStripWidth});
     }
     const int nchunks = static_cast<int>(chunks.size());
     const int later = std::max(0, b.r1 - b.r0);
@@ -128,7 +150,7 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
                     rows[t] = ws.rows[b.piv[sb + t]];
                     fr[t] = ws.frows[b.piv[sb + t]];
                 }
-                if (sb > 0) K.apply_sub(rows, mr, fr, up, stride, sb, ch.k0, ch.k1);
+                if (sb > 0) K.apply_sub(rows, mr, fr, up, stride, sb, ch.k0, ch.k1, ws.tiling);
                 for (int t = 1; t < mr; ++t)
                     for (int i = 0; i < t; ++i)
                         K.sub_scaled(rows[t], fr[t][sb + i], rows[i], ch.k0, ch.k1);
@@ -162,7 +184,7 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
             const Range& rg = b.out.r[i];
             K.apply_sub(ws.rows.data() + j0, j1 - j0, ws.frows.data() + j0,
                         packed + static_cast<std::size_t>(rg.strip0) * stride, stride, kp, rg.k0,
-                        rg.k1);
+                        rg.k1, ws.tiling);
         }
     });
 }
@@ -195,12 +217,12 @@ bool eliminate_forward(Matrix& a, int n, int w) {
     // read again, so pivot q updates columns q+1 ... only. Otherwise every column is shown.
     const bool whole = w > n;
     Workspace ws(a, n, w);
-    std::vector<double> saved(kBlock);
+    std::vector<double> saved(ws.block);
 
     int p0 = 0;
     while (p0 < n - 1) {
         if (a[p0][p0] == 0.0 && !exchange_rows(a, n, w, p0)) return false;
-        const int pe = std::min(p0 + kBlock, n - 1);  // the panel: columns p0 ... pe-1
+        const int pe = std::min(p0 + ws.block, n - 1);  // the panel: columns p0 ... pe-1
         auto first_col = [&](int q) { return whole ? p0 : q + 1; };
 
         // A: pivot rows over the panel. A later zero pivot ends the block before it; that
@@ -255,7 +277,7 @@ void eliminate_backward(Matrix& a, int n, int w) {
     int b1 = n;
     while (b1 > 1) {
         // Pivots b1-1 down to b0; their panel is columns b0 ... b1-1; later rows are 0 ... b0-1.
-        const int b0 = std::max(b1 - kBlock, 0);
+        const int b0 = std::max(b1 - ws.block, 0);
         Block b;
         b.kp = b1 - b0;
         for (int s = 0; s < b.kp; ++s) {

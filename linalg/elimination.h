@@ -8,6 +8,10 @@
 
 #include "linalg/matrix.h"
 
+// Doubles the elimination kernels allocate for themselves on an n x w matrix, beside it (in
+// double, for sizes checked before anything is made).
+double elimination_workspace_doubles(double n, double w);
+
 // Forward elimination of the n pivot rows of a, over columns 0 ... w-1 (w >= n).
 // At a pivot that is exactly 0.0 the first later row j with a[j][i] != 0.0 moves up and the
 // old pivot row, negated, takes its place (exchanging rows flips the sign and negating one row

@@ -14,7 +14,7 @@ void times_b(Matrix& a, int n) {
     print_text("请输入B矩阵的列数，可以计算A逆乘B矩阵: ");
     for (;;) {
         int m = read_size_that_fits([n](double m) {
-            return matrix_doubles(n, n) + matrix_doubles(n, m) + augmented_doubles(n, m);
+            return matrix_doubles(n, n) + matrix_doubles(n, m) + solver_doubles(n, m);
         });
         bool done = run_within_memory([&a, n, m] {
             Matrix b(n, m);
@@ -43,8 +43,8 @@ void inverse_screen(int mode) {
     // A, the identity and [A | I] for the inverse; for A^-1 B, A and [A | B] at their
     // narrowest until B's width is known.
     auto need = [mode](double n) {
-        return mode == 3 ? matrix_doubles(n, n) + augmented_doubles(n, 0)
-                         : 2 * matrix_doubles(n, n) + augmented_doubles(n, n);
+        return mode == 3 ? matrix_doubles(n, n) + solver_doubles(n, 0)
+                         : 2 * matrix_doubles(n, n) + solver_doubles(n, n);
     };
     // An order whose computation finds no memory is refused and read again.
     for (;;) {

@@ -9,13 +9,17 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cpu.h"
+
 namespace {
 
 int requested = 0;
 
+// The CPUs this process may run on (its affinity mask, as taskset or a cpuset leaves it),
+// read once: asking the system costs more than a small product.
 int every_core() {
-    unsigned c = std::thread::hardware_concurrency();
-    return c ? static_cast<int>(c) : 1;
+    static const int cores = cpu_info().usable_cpus;
+    return cores;
 }
 
 class Pool {

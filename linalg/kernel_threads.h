@@ -7,7 +7,7 @@
 
 #include <functional>
 
-// Threads the kernels use; 0 (the default) means every core.
+// Threads the kernels use; 0 (the default) means every CPU the process may run on.
 void set_kernel_threads(int count);
 int kernel_threads();
 

@@ -7,9 +7,9 @@
 
 namespace {
 
-// A, b and the augmented matrix the solver makes.
+// A, b, the augmented matrix the solver makes and its elimination's own.
 double system_doubles(double n) {
-    return matrix_doubles(n, n) + matrix_doubles(n, 1) + augmented_doubles(n, 1);
+    return matrix_doubles(n, n) + matrix_doubles(n, 1) + solver_doubles(n, 1);
 }
 
 }  // namespace

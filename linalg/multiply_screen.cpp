@@ -18,9 +18,9 @@ void read_sizes(int& ra, int& ca, int& rb, int& cb, bool refused) {
         refused = false;
         read_size_pair_that_fits(ra, ca, matrix_doubles);
         print_text("\t请分别输入 B矩阵的行数 和列数：");
-        // A, B and the product, ra x cb.
+        // A, B, the product (ra x cb) and what the product kernel needs beside them.
         read_size_pair_that_fits(rb, cb, [&](double r, double c) {
-            return matrix_doubles(ra, ca) + matrix_doubles(r, c) + matrix_doubles(ra, c);
+            return matrix_doubles(ra, ca) + matrix_doubles(r, c) + product_doubles(ra, r, c);
         });
         if (ca == rb) return;
         print_text("\n重大错误警告!A的列数要和B的行数相等 才能进行矩阵乘法,请重新输入！\n");

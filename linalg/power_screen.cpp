@@ -8,8 +8,8 @@
 
 namespace {
 
-// A, the running power and the product that replaces it.
-double power_doubles(double n) { return 3 * matrix_doubles(n, n); }
+// A, the running power and the product that replaces it, with the product kernel's own.
+double power_doubles(double n) { return 2 * matrix_doubles(n, n) + product_doubles(n, n, n); }
 
 Matrix identity(int n) {
     Matrix m(n, n);

@@ -6,3 +6,7 @@
 // and takes A[i][k] * B[k][j] + R[i][j] for k = 0 ... ca-1 in increasing k, each step
 // rounded to double; faster versions keep that order per element.
 void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Matrix& r);
+
+// Doubles multiply_into allocates for itself, beside A, B and R.
+// (in double, for sizes checked before anything is made).
+double product_workspace_doubles(double ra, double ca, double cb);

@@ -14,6 +14,13 @@ constexpr int kPanelMax = 128;
 constexpr int kStripWidth = 8;
 constexpr int kPanelRows = 8;
 
+// How apply_* groups its work: rows per register tile (6 or 4) and the bytes of packed strips
+// one pass of the tiles covers.
+struct Tiling {
+    int rows = 6;
+    int run_bytes = 1 << 18;
+};
+
 struct RowKernels {
     // dst[k] = dst[k] - f * src[k] for k0 <= k < k1.
     void (*sub_scaled)(double* dst, double f, const double* src, int k0, int k1);
@@ -26,17 +33,17 @@ struct RowKernels {
                  int k1);
 
     // For each of the m rows c[r] and each column k0 <= k < k1, for q = 0 ... kb-1 in order,
-    // u_q being row q as pack left it in up:
+    // u_q being row q as pack left it in up (`tiling` only says how the work is grouped):
     //   apply_sub:    c[r][k] = c[r][k] - f[r][q] * u_q[k]
     //   apply_add:    c[r][k] = f[r][q] * u_q[k] + c[r][k]
     //   apply_first:  the same as apply_add with every c[r][k] first set to 0.0 (what c held
     //                 is never read)
     void (*apply_sub)(double* const* c, int m, const double* const* f, const double* up,
-                      std::size_t strip_stride, int kb, int k0, int k1);
+                      std::size_t strip_stride, int kb, int k0, int k1, Tiling tiling);
     void (*apply_add)(double* const* c, int m, const double* const* f, const double* up,
-                      std::size_t strip_stride, int kb, int k0, int k1);
+                      std::size_t strip_stride, int kb, int k0, int k1, Tiling tiling);
     void (*apply_first)(double* const* c, int m, const double* const* f, const double* up,
-                        std::size_t strip_stride, int kb, int k0, int k1);
+                        std::size_t strip_stride, int kb, int k0, int k1, Tiling tiling);
 
     // Rows c[0 .. m-1] (m <= kPanelRows) take the pivots s = 0 ... kp-1 in order over the
     // panel columns [lo, hi) (hi - lo <= kPanelMax). Pivot s sits in column piv[s] of row u[s]:

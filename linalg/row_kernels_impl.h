@@ -2,10 +2,10 @@
 // row_kernels_portable.cpp). Everything here has internal linkage, so the two compilations
 // never stand in for each other at link time.
 //
-// apply_*: a tile of 6 rows by 8 columns stays in 12 vector registers while all kb terms are
-// applied to it in order; the 6 rows of multipliers (6 kb doubles) stay in L1 while the tile
-// moves along a run of strips, and that run of packed strips (about 256 KiB) stays in L2 while
-// every row tile passes over it.
+// apply_*: a tile of 6 (or 4) rows by 8 columns stays in 12 (8) vector registers while all kb
+// terms are applied to it in order; the tile's rows of multipliers stay in L1 while the tile
+// moves along a run of strips, and that run of packed strips (Tiling::run_bytes, half of L2)
+// stays in L2 while every row tile passes over it.
 #include <cstddef>
 #include <cstring>
 
@@ -132,14 +132,14 @@ void tile_edge(double* const* c, int k, int cols, const double* const* f, const 
 template <int MR, Op O>
 void tiles_of_rows(double* const* c, const double* const* f, const double* up,
                    std::size_t strip_stride, int kb, int k0, int k1, int s0, int s1,
-                   double* const* next) {
+                   double* const* next, int next_rows) {
     for (int s = s0; s < s1; ++s) {
         int k = k0 + s * kStripWidth;
         const double* u = up + static_cast<std::size_t>(s) * strip_stride;
-        // The next 6 rows come to these columns after this run: their tile is fetched now,
+        // The next rows come to these columns after this run: their tile is fetched now,
         // as the hardware does not foresee the jump.
         if (next)
-            for (int r = 0; r < 6; ++r) __builtin_prefetch(next[r] + k, 1, 2);
+            for (int r = 0; r < next_rows; ++r) __builtin_prefetch(next[r] + k, 1, 2);
         if (k + kStripWidth <= k1) {
             tile<MR, O>(c, k, f, u, kb);
         } else {
@@ -148,13 +148,11 @@ void tiles_of_rows(double* const* c, const double* const* f, const double* up,
     }
 }
 
-template <Op O>
-void apply_impl(double* const* c, int m, const double* const* f, const double* up,
-                std::size_t strip_stride, int kb, int k0, int k1) {
-    if (m <= 0 || kb <= 0 || k1 <= k0) return;
-    constexpr int MR = 6;
+template <int MR, Op O>
+void apply_rows(double* const* c, int m, const double* const* f, const double* up,
+                std::size_t strip_stride, int kb, int k0, int k1, int run_bytes) {
     const int strips = (k1 - k0 + kStripWidth - 1) / kStripWidth;
-    const int run = max_of(1, (1 << 18) / (kb * kStripWidth * 8));
+    const int run = max_of(1, run_bytes / (kb * kStripWidth * 8));
     for (int s0 = 0; s0 < strips; s0 += run) {
         const int s1 = min_of(strips, s0 + run);
         for (int r = 0; r < m; r += MR) {
@@ -162,7 +160,7 @@ void apply_impl(double* const* c, int m, const double* const* f, const double* u
             const double* const* fr = f + r;
             switch (min_of(MR, m - r)) {
 #define NUMKIT_TILES(rows) \
-    tiles_of_rows<rows, O>(c + r, fr, up, strip_stride, kb, k0, k1, s0, s1, next)
+    tiles_of_rows<rows, O>(c + r, fr, up, strip_stride, kb, k0, k1, s0, s1, next, MR)
                 case 6: NUMKIT_TILES(6); break;
                 case 5: NUMKIT_TILES(5); break;
                 case 4: NUMKIT_TILES(4); break;
@@ -175,19 +173,30 @@ void apply_impl(double* const* c, int m, const double* const* f, const double* u
     }
 }
 
+template <Op O>
+void apply_impl(double* const* c, int m, const double* const* f, const double* up,
+                std::size_t strip_stride, int kb, int k0, int k1, Tiling tiling) {
+    if (m <= 0 || kb <= 0 || k1 <= k0) return;
+    if (tiling.rows == 4) {
+        apply_rows<4, O>(c, m, f, up, strip_stride, kb, k0, k1, tiling.run_bytes);
+    } else {
+        apply_rows<6, O>(c, m, f, up, strip_stride, kb, k0, k1, tiling.run_bytes);
+    }
+}
+
 void apply_sub_impl(double* const* c, int m, const double* const* f, const double* up,
-                    std::size_t strip_stride, int kb, int k0, int k1) {
-    apply_impl<Op::sub>(c, m, f, up, strip_stride, kb, k0, k1);
+                    std::size_t strip_stride, int kb, int k0, int k1, Tiling tiling) {
+    apply_impl<Op::sub>(c, m, f, up, strip_stride, kb, k0, k1, tiling);
 }
 
 void apply_add_impl(double* const* c, int m, const double* const* f, const double* up,
-                    std::size_t strip_stride, int kb, int k0, int k1) {
-    apply_impl<Op::add>(c, m, f, up, strip_stride, kb, k0, k1);
+                    std::size_t strip_stride, int kb, int k0, int k1, Tiling tiling) {
+    apply_impl<Op::add>(c, m, f, up, strip_stride, kb, k0, k1, tiling);
 }
 
 void apply_first_impl(double* const* c, int m, const double* const* f, const double* up,
-                      std::size_t strip_stride, int kb, int k0, int k1) {
-    apply_impl<Op::add_to_zero>(c, m, f, up, strip_stride, kb, k0, k1);
+                      std::size_t strip_stride, int kb, int k0, int k1, Tiling tiling) {
+    apply_impl<Op::add_to_zero>(c, m, f, up, strip_stride, kb, k0, k1, tiling);
 }
 
 // The panel of 8 rows is held transposed, a column of it in two vectors, so each pivot's

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "linalg/elimination.h"
 #include "linalg/matrix.h"
+#include "linalg/product.h"
 
 // need(n): the doubles every matrix made for a size n takes together.
 template <class Need>
@@ -39,4 +41,15 @@ void read_size_pair_that_fits(int& a, int& b, Need need) {
 // Doubles of an augmented n x (n + m) matrix; a width beyond int counts as too large.
 inline double augmented_doubles(double n, double m) {
     return n + m > INT_MAX ? HUGE_VAL : matrix_doubles(n, n + m);
+}
+
+// What the solver makes for [A | B] of n x (n + m): the augmented matrix and the elimination's
+// workspace on it.
+inline double solver_doubles(double n, double m) {
+    return augmented_doubles(n, m) + elimination_workspace_doubles(n, n + m);
+}
+
+// The product's result (ra x cb) and the kernel's workspace.
+inline double product_doubles(double ra, double ca, double cb) {
+    return matrix_doubles(ra, cb) + product_workspace_doubles(ra, ca, cb);
 }

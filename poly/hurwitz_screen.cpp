@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 #include "poly/hurwitz.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 // The Hurwitz matrix, the elimination of it beside an identity, and one block copy.
 double doubles_for_degree(double n) {
-    return matrix_doubles(n, n) + matrix_doubles(n, 2 * n) + matrix_doubles(n, n) + 2 * n + 1;
+    return matrix_doubles(n, n) + matrix_doubles(n, 2 * n) + matrix_doubles(n, n) + 2 * n + 1 +
+           elimination_workspace_doubles(n, n);
 }
 
 int read_degree() {

@@ -14,9 +14,10 @@
 #include "console/console.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_product.h"
+#include "linalg/product.h"
 
 double circular_convolve_doubles(double l) {
-    return matrix_doubles(l, l) + 2 * matrix_doubles(l, 1);
+    return matrix_doubles(l, l) + 2 * matrix_doubles(l, 1) + product_workspace_doubles(l, l, 1);
 }
 
 Matrix circular_convolve(const double* x, int m, const double* h, int n, int l) {

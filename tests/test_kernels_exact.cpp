@@ -10,10 +10,12 @@
 #include <string>
 
 #include "linalg/elimination.h"
+#include "linalg/kernel_sizes.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/matrix.h"
 #include "linalg/product.h"
 #include "linalg/row_kernels.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -164,17 +166,84 @@ const int kOrders[] = {1,  2,  3,   4,   5,   6,   7,   8,   9,   10,  11,  12, 
 const Kind kKinds[] = {Kind::Random,    Kind::ZeroPivots, Kind::ZeroColumn,
                        Kind::FirstColumnLastRow, Kind::Duplicate, Kind::Special};
 
-class EveryThreadCount : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override { set_kernel_threads(GetParam()); }
-    void TearDown() override { set_kernel_threads(0); }
+// The kernels' block and tile sizes, and how many threads share the work: none of them may
+// change a bit.
+struct Schedule {
+    const char* name;
+    KernelSizes sizes;  // tile_rows 0: the rule's choice for this processor
+    int threads;        // 0: every CPU
 };
 
-std::string threads_name(const ::testing::TestParamInfo<int>& info) {
-    return info.param == 0 ? "AllThreads" : std::to_string(info.param) + "Threads";
+KernelSizes sizes_of(const Schedule& s) {
+    return s.sizes.tile_rows ? s.sizes : sizes_for(cpu_info());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EveryThreadCount, ::testing::Values(1, 2, 0), threads_name);
+// A processor with 128-bit pipes (family 23, model 1) and the common caches.
+KernelSizes first_zen_sizes() {
+    CpuInfo zen;
+    zen.vendor = "AuthenticAMD";
+    zen.family = 23;
+    zen.model = 1;
+    zen.avx2 = true;
+    zen.caches = {32 << 10, 512 << 10, 8 << 20};
+    return sizes_for(zen);
+}
+
+// Small sizes put many block and strip edges inside the orders tested; large ones cover
+// the widest panel.
+constexpr KernelSizes kSmall{4, 32, 4096, 16, 16, 8};
+constexpr KernelSizes kLarge{6, 512, 1 << 20, 40, kPanelMax, 256};
+
+class EveryThreadCount : public ::testing::TestWithParam<Schedule> {
+protected:
+    void SetUp() override {
+        set_kernel_sizes(sizes_of(GetParam()));
+        set_kernel_threads(GetParam().threads);
+    }
+    void TearDown() override {
+        set_kernel_threads(0);
+        reset_kernel_sizes();
+    }
+};
+
+std::string schedule_name(const ::testing::TestParamInfo<Schedule>& info) {
+    const int t = info.param.threads;
+    return std::string(info.param.name) + (t == 0 ? "AllThreads" : std::to_string(t) + "Threads");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, EveryThreadCount,
+    ::testing::Values(Schedule{"ThisCpu", {0}, 1}, Schedule{"ThisCpu", {0}, 2},
+                      Schedule{"ThisCpu", {0}, 0}, Schedule{"FirstZen", first_zen_sizes(), 1},
+                      Schedule{"FirstZen", first_zen_sizes(), 0}, Schedule{"Small", kSmall, 1},
+                      Schedule{"Small", kSmall, 0}, Schedule{"Large", kLarge, 1},
+                      Schedule{"Large", kLarge, 0}),
+    schedule_name);
+
+// The rule: sizes that fit the caches they were chosen for, and a tile by pipe width.
+TEST(KernelSizesRule, FollowsTheCachesAndThePipes) {
+    const KernelSizes zen1 = first_zen_sizes();
+    EXPECT_EQ(zen1.tile_rows, 4);
+    CpuInfo wide;
+    wide.vendor = "AuthenticAMD";
+    wide.family = 25;
+    wide.avx2 = wide.wide_pipes = true;
+    wide.caches = {32 << 10, 512 << 10, 32 << 20};
+    const KernelSizes zen3 = sizes_for(wide);
+    EXPECT_EQ(zen3.tile_rows, 6);
+    for (const KernelSizes& s : {zen1, zen3}) {
+        // The tile's rows of A and a strip of the same depth within L1.
+        EXPECT_LE((s.tile_rows + kStripWidth) * s.product_depth * 8, 32 << 10);
+        EXPECT_EQ(s.run_bytes, 256 << 10);
+        EXPECT_LE(s.block, kPanelMax);
+        EXPECT_EQ(s.product_columns % kStripWidth, 0);
+    }
+    // Nothing reported: the common figures, not zeros.
+    const KernelSizes unknown = sizes_for(CpuInfo{});
+    EXPECT_GE(unknown.product_depth, 64);
+    EXPECT_GE(unknown.run_bytes, 64 << 10);
+    EXPECT_GE(unknown.product_columns, kStripWidth);
+}
 
 // The determinant's elimination (w == n): the outcome, and every element the determinant or
 // a later pivot can read (the diagonal and right of it).
@@ -266,12 +335,14 @@ TEST(RowKernels, PortableAndAvx2Agree) {
     row_kernels_avx2.pack(p1.data(), stride, ur.data(), kb, 1, cols);
     row_kernels_portable.pack(p2.data(), stride, ur.data(), kb, 1, cols);
     EXPECT_EQ(p1, p2);
-    row_kernels_avx2.apply_sub(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols);
-    row_kernels_portable.apply_sub(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
-    row_kernels_avx2.apply_add(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols);
-    row_kernels_portable.apply_add(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols);
-    row_kernels_avx2.apply_first(r1.data() + 5, 4, fr.data(), p1.data(), stride, kb, 1, cols);
-    row_kernels_portable.apply_first(r2.data() + 5, 4, fr.data(), p2.data(), stride, kb, 1, cols);
+    for (Tiling tiling : {Tiling{6, 1 << 18}, Tiling{4, 1024}}) {
+    row_kernels_avx2.apply_sub(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
+    row_kernels_portable.apply_sub(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+    row_kernels_avx2.apply_add(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
+    row_kernels_portable.apply_add(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+    row_kernels_avx2.apply_first(r1.data() + 5, 4, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
+    row_kernels_portable.apply_first(r2.data() + 5, 4, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+    }
     row_kernels_avx2.sub_scaled(c1[0], 0.3, c1[1], 3, cols);
     row_kernels_portable.sub_scaled(c2[0], 0.3, c2[1], 3, cols);
     row_kernels_avx2.divide(c1[2], 3.7, 0, cols);

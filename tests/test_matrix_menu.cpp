@@ -128,16 +128,52 @@ TEST(MultiplyScreen, RefusesNegativeAndOversizedSizesAndAsksAgain) {
 
 class SmallMemory : public ::testing::Test {
 protected:
-    void SetUp() override { set_memory_budget(200 * sizeof(double)); }
+    void SetUp() override { set_memory_budget(300 * sizeof(double)); }
     void TearDown() override { set_memory_budget(-1); }
 };
 
 TEST_F(SmallMemory, AProductThatWouldNotFitIsRefusedAtBsSizes) {
-    // A (10 x 1) and B (1 x 10) fit; their 10 x 10 product does not.
+    // A (10 x 1) and B (1 x 10) fit; their 10 x 10 product with the kernel's packing does
+    // not (about 335 doubles), a 10 x 1 one does (about 230).
     std::string out = multiply("10 1\n1 10\n1 1\n1 2 3 4 5 6 7 8 9 10\n2\n");
     EXPECT_EQ(out.substr(0, (kIntro + kSizes + kSizeB + kTooLarge + "请输入A矩阵：\n").size()),
               kIntro + kSizes + kSizeB + kTooLarge + "请输入A矩阵：\n");
     EXPECT_NE(out.find(kProduct + "2.000000  \n4.000000  \n"), std::string::npos) << out;
+}
+
+// The kernels' own buffers count too: A^-1 B of 3 x 3 and 3 x 1000 takes about 6,100 doubles
+// of matrices and 2,100 more of elimination workspace; the product of 1 x 1 by 1 x 4000 about
+// 8,000 of matrices and 4,000 of packing.
+TEST(KernelBudget, WorkspaceBesideTheMatricesCountsTowardTheBudget) {
+    const std::string ones = [] {
+        std::string s;
+        for (int i = 0; i < 4000; ++i) s += "1 ";
+        return s + "\n";
+    }();
+    struct Case {
+        const char* what;
+        double budget_doubles;
+        bool refused;
+    } cases[] = {{"A^-1 B, matrices only", 7000, true}, {"A^-1 B with workspace", 9000, false},
+                 {"product, matrices only", 9000, true}, {"product with packing", 13000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_memory_budget(c.budget_doubles * sizeof(double));
+        std::string out;
+        if (c.what[0] == 'A') {
+            out = inverse_times_b("3\n2 1 0 1 3 1 0 1 4\n1000\n1\n" + ones);
+            EXPECT_EQ(out.find(kColumns.substr(0, kColumns.find(':') + 2) + kTooLarge) !=
+                          std::string::npos,
+                      c.refused)
+                << out.substr(0, 400);
+        } else {
+            out = multiply("1 1\n1 4000\n1 1\n2\n" + ones);
+            EXPECT_EQ(out.find(kSizeB + kTooLarge) != std::string::npos, c.refused)
+                << out.substr(0, 400);
+        }
+        EXPECT_NE(out.find(c.what[0] == 'A' ? kResult : kProduct), std::string::npos);
+        set_memory_budget(-1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

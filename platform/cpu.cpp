@@ -1,0 +1,108 @@
+// What the processor says of itself through cpuid (x86 only), with the system's word on the
+// caches where cpuid has none and the affinity mask for the CPUs.
+#include "platform/cpu.h"
+
+#include <cstring>
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kX86 = true;
+struct Regs {
+    unsigned a, b, c, d;
+};
+Regs cpuid(unsigned leaf, unsigned sub = 0) {
+    Regs r;
+    __asm__ volatile("cpuid" : "=a"(r.a), "=b"(r.b), "=c"(r.c), "=d"(r.d) : "a"(leaf), "c"(sub));
+    return r;
+}
+#else
+constexpr bool kX86 = false;
+struct Regs {
+    unsigned a, b, c, d;
+};
+Regs cpuid(unsigned, unsigned = 0) { return {0, 0, 0, 0}; }
+#endif
+
+// Data and unified caches from the deterministic cache leaf (4 on Intel, 0x8000001D on AMD):
+// ways x partitions x line size x sets for each level.
+CpuCaches cpuid_caches(unsigned leaf) {
+    CpuCaches c;
+    for (unsigned i = 0; i < 16; ++i) {
+        Regs r = cpuid(leaf, i);
+        unsigned type = r.a & 0x1f;
+        if (type == 0) break;
+        if (type != 1 && type != 3) continue;  // instruction caches do not matter here
+        unsigned level = (r.a >> 5) & 7;
+        long bytes = static_cast<long>((r.b >> 22) + 1) * (((r.b >> 12) & 0x3ff) + 1) *
+                     ((r.b & 0xfff) + 1) * (static_cast<long>(r.c) + 1);
+        if (level == 1) c.l1d = bytes;
+        if (level == 2) c.l2 = bytes;
+        if (level == 3) c.l3 = bytes;
+    }
+    return c;
+}
+
+CpuInfo read_cpu() {
+    CpuInfo info;
+    info.name = "unknown processor";
+    if (kX86) {
+        Regs v = cpuid(0);
+        char vendor[13] = {};
+        std::memcpy(vendor, &v.b, 4);
+        std::memcpy(vendor + 4, &v.d, 4);
+        std::memcpy(vendor + 8, &v.c, 4);
+        info.vendor = vendor;
+        const unsigned max_leaf = v.a;
+        if (max_leaf >= 1) {
+            Regs f = cpuid(1);
+            unsigned base_family = (f.a >> 8) & 0xf, base_model = (f.a >> 4) & 0xf;
+            info.family = static_cast<int>(base_family == 0xf ? base_family + ((f.a >> 20) & 0xff)
+                                                              : base_family);
+            info.model = static_cast<int>(base_family == 0x6 || base_family == 0xf
+                                              ? base_model + (((f.a >> 16) & 0xf) << 4)
+                                              : base_model);
+        }
+        const unsigned max_ext = cpuid(0x80000000).a;
+        if (max_ext >= 0x80000004) {
+            char brand[49] = {};
+            for (unsigned i = 0; i < 3; ++i) {
+                Regs r = cpuid(0x80000002 + i);
+                std::memcpy(brand + 16 * i, &r, 16);
+            }
+            std::string s = brand;
+            s.erase(0, s.find_first_not_of(' '));
+            s.erase(s.find_last_not_of(' ') + 1);
+            if (!s.empty()) info.name = s;
+        }
+        const bool amd = info.vendor == "AuthenticAMD" || info.vendor == "HygonGenuine";
+        if (amd && max_ext >= 0x8000001d) {
+            info.caches = cpuid_caches(0x8000001d);
+        } else if (!amd && max_leaf >= 4) {
+            info.caches = cpuid_caches(4);
+        }
+        info.avx2 = __builtin_cpu_supports("avx2");
+        // AMD before Zen 2 (family 23 models 0x30 and on) and Hygon's Zen cores split 256-bit
+        // arithmetic; every Intel core with AVX2 has full-width pipes.
+        if (amd) {
+            info.wide_pipes = info.family > 0x18 || (info.family == 0x17 && info.model >= 0x30);
+        } else {
+            info.wide_pipes = info.avx2;
+        }
+    }
+    // Where cpuid gave nothing, the system's figures.
+    CpuCaches sys = system_cache_sizes();
+    if (info.caches.l1d <= 0) info.caches.l1d = sys.l1d;
+    if (info.caches.l2 <= 0) info.caches.l2 = sys.l2;
+    if (info.caches.l3 <= 0) info.caches.l3 = sys.l3;
+    int cpus = system_usable_cpus();
+    info.usable_cpus = cpus > 0 ? cpus : 1;
+    return info;
+}
+
+}  // namespace
+
+const CpuInfo& cpu_info() {
+    static const CpuInfo info = read_cpu();
+    return info;
+}
