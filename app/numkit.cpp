@@ -8,6 +8,7 @@
 
 #include "app/menu.h"
 #include "console/console.h"
+#include "platform/cpu.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 
@@ -52,6 +53,8 @@ int numkit_main(int argc, char** argv) {
     int status = 0;
     bool out_of_memory = false;
     try {
+        // The processor's facts, read once: now, so no screen meets their allocations.
+        cpu_info();
         main_menu_session();
     } catch (const EndOfInput&) {
         // Input ran out: end at once, without the farewell.

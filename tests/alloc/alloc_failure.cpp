@@ -1,6 +1,7 @@
 // Allocation failure, injected: sessions that together visit every screen are run once to
 // count the allocations they make, then again with the n-th one failing (std::bad_alloc),
-// for every n (or every stride-th: NUMKIT_ALLOC_STRIDE). Each run must end as a refusal, at
+// for every n (or every stride-th: NUMKIT_ALLOC_STRIDE), each in a child process of its own
+// and then all in this one. Each run must end as a refusal, at
 // the end of its input or the farewell, or, for an allocation outside any screen's
 // computation, as numkit ends when memory is exhausted; never a crash or an abort, and the
 // console is put back. Under the sanitizer build, a leak on any of these paths fails the run
@@ -10,6 +11,10 @@
 // the session are counted (the kernels' workers allocate nothing of their own).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -18,6 +23,7 @@
 #include "app/menu.h"
 #include "console/console.h"
 #include "linalg/kernel_threads.h"
+#include "platform/cpu.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -192,12 +198,56 @@ long refusals_in(const std::string& out) {
     return count;
 }
 
+// A run in a child process of its own, where nothing has been made yet (what numkit's first
+// session meets): how it ended, as the child saw it. The child exits through exit(), so the
+// sanitizer build checks it for leaks, which fail it with a status of its own.
+struct Fresh {
+    int status = -1;
+    long allocations = 0;
+    long refusals = 0;
+    bool failed = false;
+    bool console_back = false;
+    End end = End::input;
+};
+
+Fresh run_fresh(const std::string& input, long n) {
+    Fresh f;
+    int fds[2];
+    if (pipe(fds) != 0) return f;
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Outcome o = run_session(input, n);
+        Fresh r;
+        r.allocations = allocations;
+        r.refusals = refusals_in(o.output);
+        r.failed = failed;
+        r.console_back = current_console() == nullptr;
+        r.end = o.end;
+        bool sent = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        std::exit(sent ? 0 : 3);
+    }
+    close(fds[1]);
+    Fresh got;
+    bool read_all = read(fds[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);
+    close(fds[0]);
+    waitpid(pid, &f.status, 0);
+    if (read_all) {
+        int status = f.status;
+        f = got;
+        f.status = status;
+    }
+    return f;
+}
+
 class AllocationFailure : public ::testing::TestWithParam<Session> {
 protected:
     static void SetUpTestSuite() {
         set_graphics_backend(GraphicsBackend::headless);
         set_memory_budget(1 << 20);
         set_kernel_threads(1);
+        cpu_info();  // as numkit reads it, before any session
     }
     static void TearDownTestSuite() {
         set_memory_budget(-1);
@@ -209,30 +259,41 @@ protected:
 
 TEST_P(AllocationFailure, EveryFailureEndsAsARefusalOrACleanEnd) {
     const Session& s = GetParam();
+    // In child processes forked before any session ran, each failing one allocation of its
+    // first session, as numkit's one session meets them.
+    Fresh first = run_fresh(s.input, 0);
+    ASSERT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.status;
+    ASSERT_EQ(first.end, End::farewell) << "the session itself does not reach the farewell";
+    long exhausted = 0, refusals = 0;
+    for (long n = 1; n <= first.allocations; n += stride()) {
+        Fresh f = run_fresh(s.input, n);
+        ASSERT_TRUE(WIFEXITED(f.status) && WEXITSTATUS(f.status) == 0)
+            << "allocation " << n << ": status " << f.status;
+        ASSERT_TRUE(f.failed) << "allocation " << n << " never came";
+        ASSERT_TRUE(f.console_back) << "the console was not put back";
+        if (f.end == End::exhausted)
+            ++exhausted;
+        else if (f.refusals > first.refusals)
+            ++refusals;
+        else  // nothing may swallow a failed allocation
+            ADD_FAILURE() << "allocation " << n << " failed without a refusal";
+    }
+    std::printf("%s: %ld allocations, %ld refused, %ld ended as memory exhausted\n", s.name,
+                first.allocations, refusals, exhausted);
+
+    // Again in this process, run after run: what earlier runs left behind (a capacity kept)
+    // spares later ones some allocations, and a few never come.
     Outcome clean = run_session(s.input, 0);
     const long total = allocations;
-    ASSERT_EQ(clean.end, End::farewell) << "the session itself does not reach the farewell";
     const long refused_anyway = refusals_in(clean.output);
-    long exhausted = 0, refusals = 0, never = 0;
     for (long n = 1; n <= total; n += stride()) {
         Outcome o = run_session(s.input, n);
         ASSERT_EQ(current_console(), nullptr) << "the console was not put back";
-        if (!failed) {
-            // What the first runs left behind (a capacity kept, a table made once) spares a
-            // later run some allocations: the n-th never came, and the run is the clean one.
-            ++never;
+        if (!failed)
             EXPECT_EQ(o.output, clean.output) << "allocation " << n;
-        } else if (o.end == End::exhausted) {
-            ++exhausted;
-        } else if (refusals_in(o.output) > refused_anyway) {
-            ++refusals;
-        } else {
-            // Nothing may swallow a failed allocation.
+        else if (o.end != End::exhausted && refusals_in(o.output) <= refused_anyway)
             ADD_FAILURE() << "allocation " << n << " of " << total << " failed without a refusal";
-        }
     }
-    std::printf("%s: %ld allocations, %ld refused, %ld ended as memory exhausted, %ld not reached\n",
-                s.name, total, refusals, exhausted, never);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, AllocationFailure, ::testing::ValuesIn(sessions()),
@@ -242,6 +303,8 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, AllocationFailure, ::testing::ValuesIn(ses
 TEST(AllocationFailure, IsRefusedWhereTheSizeWasTyped) {
     set_graphics_backend(GraphicsBackend::headless);
     set_kernel_threads(1);
+    // What is made once per process (the kernels' sizes, read from the system) is made first.
+    run_session("1\n2\n1 2 3 4\n0\n0\n", 0);
     // The determinant's matrix: its own refusal, then the order again; 2 then gives a value.
     Outcome det = run_session("1\n3\n2\n1 2 3 4\n0\n0\n", 1);
     EXPECT_NE(det.output.find("输入0退出，请输入行列式的阶数: <clear>亲，阶数太大，内存放不下！ "
