@@ -15,16 +15,35 @@
 namespace {
 
 const char kUsage[] =
-    "numkit - a console toolbox of numerical methods\n"
+    "numkit - a console toolbox of numerical methods (menus and prompts in Chinese)\n"
     "\n"
-    "Usage: numkit            start the menu (Chinese texts)\n"
-    "       numkit < answers  scripted: read the answers from a file, no waits or key presses\n"
-    "       numkit --help     this text\n"
-    "       numkit --version  the version\n"
+    "Usage: numkit                 start the menu\n"
+    "       numkit < answers.txt   scripted: the answers are read from the file as if typed,\n"
+    "                              with no waits and no key presses\n"
+    "       numkit -h, --help      this text\n"
+    "       numkit -V, --version   the version\n"
+    "\n"
+    "The menu's items:\n"
+    "  1  determinant of any order\n"
+    "  2  roots of a polynomial equation\n"
+    "  3  non-homogeneous system of linear equations (Gauss-Jordan)\n"
+    "  4  Routh stability criterion (not available yet)\n"
+    "  5  Hurwitz stability criterion\n"
+    "  6  least-squares line and correlation coefficient\n"
+    "  7  matrices: product, power, inverse, inverse times B\n"
+    "  8  sequences: circular and linear convolution, shown as a stem plot\n"
+    "  9  about numkit\n"
+    "  0  quit\n"
     "\n"
     "Pick an item by its number and Enter, then type numbers at the prompts; any white space\n"
-    "separates them. 0 leaves a screen and, at the main menu, numkit. End of input (Ctrl-D)\n"
-    "or Ctrl-C ends numkit at once.\n";
+    "separates them. 0 leaves a screen and, at the main menu, numkit. At a terminal the line\n"
+    "being typed can be edited (arrows, Home, End) and Up and Down bring back earlier lines.\n"
+    "End of input (Ctrl-D on an empty line) ends numkit at once.\n";
+
+bool is_help(const char* a) { return std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0; }
+bool is_version(const char* a) {
+    return std::strcmp(a, "-V") == 0 || std::strcmp(a, "--version") == 0;
+}
 
 // The exit status after text written with stdio: 1, with a message, when it could not all
 // be written.
@@ -37,17 +56,24 @@ int stdout_delivered() {
 }  // namespace
 
 int numkit_main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    for (int i = 1; i < argc; ++i) {
+        if (!is_help(argv[i]) && !is_version(argv[i])) {
+            std::fprintf(stderr, "numkit: unknown argument '%s' (numkit --help lists the options)\n",
+                         argv[i]);
+            return 2;
+        }
+    }
+    if (argc > 1 && is_help(argv[1])) {
         std::fputs(kUsage, stdout);
         return stdout_delivered();
     }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    if (argc > 1) {
         std::printf("numkit %s\n", NUMKIT_VERSION);
         return stdout_delivered();
     }
-    // Any other argument is ignored, as numkit takes no options.
-    std::unique_ptr<SystemConsole> terminal = open_system_console();
+    // The handlers first: from the console's start on, the terminal is in numkit's mode.
     install_terminal_signal_handlers();
+    std::unique_ptr<SystemConsole> terminal = open_system_console();
     set_memory_budget(system_memory_budget());
     set_console(terminal.get());
     int status = 0;

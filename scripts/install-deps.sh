@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libsdl2-dev
   xvfb xauth libx11-dev libxtst-dev
   python3-numpy libopenblas0-pthread
+  python3-pyte locales
   clang libclang-rt-14-dev
   dpkg-dev groff man-db desktop-file-utils
 )

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -58,8 +59,14 @@ public:
         winsize ws{};
         ws.ws_row = 40;
         ws.ws_col = 120;
-        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        // The mode is read before numkit starts: it takes the terminal into its own at once.
+        int slave = -1;
+        if (openpty(&master_, &slave, nullptr, nullptr, &ws) < 0) return;
+        tcgetattr(slave, &before_);
+        pid_ = fork();
         if (pid_ == 0) {
+            close(master_);
+            if (login_tty(slave) < 0) _exit(127);
             child_environment(display);
             std::vector<char*> argv{const_cast<char*>(NUMKIT_BINARY)};
             for (auto& a : args) argv.push_back(a.data());
@@ -67,10 +74,11 @@ public:
             execv(NUMKIT_BINARY, argv.data());
             _exit(127);
         }
-        if (pid_ < 0) return;
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        // numkit changes the mode only inside a pause, long after this.
-        if (slave_ >= 0) tcgetattr(slave_, &before_);
+        if (pid_ < 0) {
+            close(slave);
+            return;
+        }
+        slave_ = slave;
     }
 
     ~PtyRun() {

@@ -3,6 +3,7 @@
 // run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ void expect_restored(PtyRun& run) {
 struct Scripted {
     int status = -1;
     std::string out;
+    std::string err;
     double seconds = 0;
 };
 
@@ -42,9 +44,11 @@ Scripted run_scripted(const std::string& input, std::vector<std::string> args = 
     Scripted r;
     char in_name[] = "/tmp/numkit-in-XXXXXX";
     char out_name[] = "/tmp/numkit-out-XXXXXX";
+    char err_name[] = "/tmp/numkit-err-XXXXXX";
     int in_fd = mkstemp(in_name);
     int out_fd = mkstemp(out_name);
-    if (in_fd < 0 || out_fd < 0) return r;
+    int err_fd = mkstemp(err_name);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0) return r;
     if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return r;
     lseek(in_fd, 0, SEEK_SET);
     auto start = Clock::now();
@@ -53,6 +57,7 @@ Scripted run_scripted(const std::string& input, std::vector<std::string> args = 
         child_environment();
         dup2(in_fd, 0);
         dup2(out_fd, 1);
+        dup2(err_fd, 2);
         std::vector<char*> argv{const_cast<char*>(NUMKIT_BINARY)};
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -74,10 +79,14 @@ Scripted run_scripted(const std::string& input, std::vector<std::string> args = 
     char buf[4096];
     ssize_t n;
     while ((n = read(out_fd, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+    lseek(err_fd, 0, SEEK_SET);
+    while ((n = read(err_fd, buf, sizeof buf)) > 0) r.err.append(buf, static_cast<std::size_t>(n));
     close(in_fd);
     close(out_fd);
+    close(err_fd);
     unlink(in_name);
     unlink(out_name);
+    unlink(err_name);
     return r;
 }
 
@@ -105,7 +114,6 @@ TEST(Terminal, PauseTakesOneKeyWithoutEnter) {
     ASSERT_TRUE(run.wait_for_mode(is_raw)) << "no raw mode during the pause";
     run.type("x");  // no Enter
     ASSERT_TRUE(run.expect(kMenuPrompt)) << "the pause did not return on one key";
-    EXPECT_TRUE(same_mode(run.mode(), run.mode_before()));
     // An arrow key is one key too: nothing of its sequence reaches the menu.
     run.type("9\n");
     ASSERT_TRUE(run.expect(kPauseText));
@@ -234,13 +242,32 @@ TEST(Scripted, EndOfInputEndsWithStatusZero) {
     EXPECT_EQ(r.out.find("亲!再见了"), std::string::npos);
 }
 
-TEST(CommandLine, HelpAndVersionAnswerWithoutTheMenu) {
-    Scripted help = run_scripted("", {"--help"});
-    EXPECT_TRUE(exited_with(help.status, 0));
-    EXPECT_NE(help.out.find("Usage: numkit"), std::string::npos) << help.out;
-    EXPECT_EQ(help.out.find(kMenuPrompt), std::string::npos);
-
-    Scripted version = run_scripted("", {"--version"});
-    EXPECT_TRUE(exited_with(version.status, 0));
-    EXPECT_EQ(version.out, std::string("numkit ") + NUMKIT_VERSION + "\n");
+// Help and version on standard output with status 0, whichever spelling; anything else is
+// named on one line of standard error, with status 2 and no menu.
+TEST(CommandLine, HelpVersionAndUnknownArguments) {
+    for (const char* help : {"-h", "--help"}) {
+        Scripted r = run_scripted("", {help});
+        EXPECT_TRUE(exited_with(r.status, 0)) << help;
+        EXPECT_EQ(r.out.rfind("numkit - ", 0), 0u) << help << ": " << r.out;
+        for (const char* part : {"Usage: numkit", "numkit < answers.txt", "--version", "  8  "})
+            EXPECT_NE(r.out.find(part), std::string::npos) << help << " lacks " << part;
+        EXPECT_EQ(r.out.find(kMenuPrompt), std::string::npos);
+        EXPECT_EQ(r.err, "");
+    }
+    for (const char* version : {"-V", "--version"}) {
+        Scripted r = run_scripted("", {version});
+        EXPECT_TRUE(exited_with(r.status, 0)) << version;
+        EXPECT_EQ(r.out, std::string("numkit ") + NUMKIT_VERSION + "\n") << version;
+        EXPECT_EQ(r.err, "");
+    }
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--frobnicate"}, {"-v"}, {"answers.txt"}, {"--help", "-x"}}) {
+        Scripted r = run_scripted("0\n", args);
+        const std::string& bad = args.back();
+        EXPECT_TRUE(exited_with(r.status, 2)) << bad << ": status " << r.status;
+        EXPECT_EQ(r.out, "") << bad << ": the menu ran";
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("'" + bad + "'"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    }
 }

@@ -82,12 +82,12 @@ TEST_P(ConsolePlot, WithoutADisplayThePlotIsDrawnInTheTerminal) {
     choose_points(run, 4);
     // Braille cells (U+2800 ... U+28FF) after a clear: the picture, scaled to 120 x 40.
     const std::string braille_row_start = "\xe2\xa0";
-    ASSERT_TRUE(run.expect("\x1b[H\x1b[2J\x1b[3J"));
+    ASSERT_TRUE(run.expect("\x1b[H\x1b[2J"));
     ASSERT_TRUE(run.expect(braille_row_start)) << run.output();
     // "a" and Enter: two more draw passes, each a fresh picture; the plot stays.
     run.type("a\n");
-    ASSERT_TRUE(run.expect("\x1b[H\x1b[2J\x1b[3J"));
-    ASSERT_TRUE(run.expect("\x1b[H\x1b[2J\x1b[3J"));
+    ASSERT_TRUE(run.expect("\x1b[H\x1b[2J"));
+    ASSERT_TRUE(run.expect("\x1b[H\x1b[2J"));
     ASSERT_TRUE(run.expect(braille_row_start));
     run.type("0\n");
     ASSERT_TRUE(run.expect(kRepeat)) << "the plot did not close on 0 and Enter";

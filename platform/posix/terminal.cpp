@@ -1,5 +1,23 @@
+// The POSIX terminal behind SystemConsole.
+//
+// Interactive (standard input and output both terminals): the terminal is in a raw mode for
+// the whole session, so keys typed ahead are neither echoed nor lost and the line editor
+// (line_editor.h) shows them after the prompt they answer; a pause takes its key from them.
+// Signals (Ctrl-C, Ctrl-\, hang-up, SIGTERM) restore the terminal and end numkit as the
+// signal would; Ctrl-Z restores it before stopping and `fg` takes it back. Handlers touch
+// only plain flags, write through a non-blocking descriptor (output stopped with Ctrl-S
+// cannot hold them) and set the mode with TCSANOW (TCSADRAIN would wait for that output).
+//
+// Scripted (either stream redirected): lines are read as they come; waits and clears happen
+// only when both streams are terminals, the colours whenever the output is one.
+//
+// Output to a terminal is delivered text by text, as it is printed, so whatever a screen has
+// printed is on the screen while it computes (screens print in large pieces: a whole matrix
+// is one text). To a file or pipe it goes in large blocks, and before every wait, pause, clear
+// and read.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,23 +32,37 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/progress.h"
 #include "platform/charset.h"
+#include "platform/posix/line_editor.h"
 
 namespace {
 
-// State the signal handler needs: plain values only, set before the handlers are installed.
+// State the signal handlers need: plain values, set before the handlers can run.
 bool in_tty = false;
 bool out_tty = false;
+bool interactive = false;  // both streams terminals: the line editor and the raw mode
 bool have_saved_termios = false;
 termios saved_termios;
+volatile sig_atomic_t raw_on = 0;    // the terminal is in numkit's mode, not the user's
+volatile sig_atomic_t want_raw = 0;  // numkit's mode is wanted (the session, or a pause)
+volatile sig_atomic_t given_back = 0;  // stopped with the terminal restored
 volatile sig_atomic_t at_line_start = 1;
+volatile sig_atomic_t rows_below = 0;  // of the line being typed, under the cursor's row
 volatile sig_atomic_t colours_set = 0;
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;  // counts each return from a stop
+int signal_out = -1;                  // the terminal again, non-blocking, for the handlers
+int wake_pipe[2] = {-1, -1};          // wakes the line editor on resize and continue
 LineSource current_line_source = nullptr;
 
 constexpr const char kPauseText[] = "请按任意键继续. . .";
-constexpr const char kClear[] = "\x1b[H\x1b[2J\x1b[3J";
+// The screen only: the scrollback (the user's shell output included) stays.
+constexpr const char kClear[] = "\x1b[H\x1b[2J";
 constexpr const char kColours[] = "\x1b[0;97;45m";
 constexpr const char kReset[] = "\x1b[0m";
+// How long the rest of a key (an escape sequence, a character's bytes) may take to arrive.
+constexpr int kRestOfKeyMs = 30;
 
 // The first write error (an errno value), or 0. A pipe whose reader has gone raises SIGPIPE
 // first, which ends numkit.
@@ -50,26 +82,128 @@ void write_all(const char* p, std::size_t n) {
     }
 }
 
-// Only async-signal-safe calls: the signal handler uses this too.
-void restore_terminal_raw() {
-    if (have_saved_termios) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
-    if (out_tty) {
-        if (colours_set) write_all(kReset, sizeof kReset - 1);
-        if (!at_line_start) write_all("\n", 1);
-        at_line_start = 1;
+// A handler's write: what the terminal cannot take at once is dropped, never waited for.
+void signal_write(const char* p, std::size_t n) {
+    if (signal_out >= 0) {
+        while (n > 0) {
+            ssize_t w = ::write(signal_out, p, n);
+            if (w <= 0) return;
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return;
     }
+    pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+    if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) (void)::write(STDOUT_FILENO, p, n);
 }
 
-void on_signal(int sig) {
-    restore_terminal_raw();
+termios raw_mode(const termios& t) {
+    termios raw = t;
+    // Keys as they come, unechoed; Ctrl-C, Ctrl-\ and Ctrl-Z still signal, Ctrl-S/Ctrl-Q still
+    // stop and start the output, and "\n" still goes out as "\r\n". Enter arrives as "\r", so a
+    // pasted "\r\n" is one line end.
+    raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | ISTRIP);
+    raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+void set_raw() {
+    termios raw = raw_mode(saved_termios);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    raw_on = 1;
+}
+
+// Only async-signal-safe calls: the handlers use this too.
+void restore_terminal(bool from_handler) {
+    if (raw_on) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+        raw_on = 0;
+    }
+    if (!out_tty) return;
+    auto put = from_handler ? signal_write : write_all;
+    if (colours_set) put(kReset, sizeof kReset - 1);
+    if (!at_line_start) {
+        for (sig_atomic_t i = 0; i < rows_below; ++i) put("\n", 1);
+        put("\n", 1);
+    }
+    rows_below = 0;
+    at_line_start = 1;
+}
+
+void wake_editor() {
+    if (wake_pipe[1] >= 0) (void)::write(wake_pipe[1], "!", 1);
+}
+
+void on_end_signal(int sig) {
+    // Ctrl-C while a computation runs cancels the computation only.
+    int saved_errno = errno;
+    if (sig == SIGINT && progress_take_interrupt()) {
+        errno = saved_errno;
+        return;
+    }
+    restore_terminal(true);
     signal(sig, SIG_DFL);
-    raise(sig);
+    raise(sig);  // delivered as the handler returns: numkit ends as the signal would
+}
+
+struct sigaction stop_action;
+
+void on_stop(int) {
+    int saved_errno = errno;
+    restore_terminal(true);
+    given_back = 1;
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    sigaction(SIGTSTP, &stop_action, nullptr);
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    int saved_errno = errno;
+    // Only in the foreground: in the background the terminal is not numkit's to change.
+    int tty = in_tty ? STDIN_FILENO : STDOUT_FILENO;
+    if ((in_tty || out_tty) && tcgetpgrp(tty) == getpgrp()) {
+        if (given_back) {
+            // Back from Ctrl-Z: the shell has written since, and the user may have changed
+            // the mode, which is then the one to leave at the end.
+            given_back = 0;
+            if (have_saved_termios) tcgetattr(STDIN_FILENO, &saved_termios);
+            at_line_start = 1;
+            continued = continued + 1;
+            if (out_tty && colours_set) signal_write(kColours, sizeof kColours - 1);
+            if (want_raw) set_raw();
+            wake_editor();
+        } else if (want_raw) {
+            set_raw();  // after a plain SIGSTOP the shell may have reset the mode
+        }
+    }
+    errno = saved_errno;
+}
+
+void on_resize(int) {
+    int saved_errno = errno;
+    resized = 1;
+    wake_editor();
+    errno = saved_errno;
 }
 
 void sleep_ms(int ms) {
     timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) < 0 && errno == EINTR) {
     }
+}
+
+TextCoding terminal_coding() {
+    const char* cs = nl_langinfo(CODESET);
+    bool gb = cs && (strcasecmp(cs, "GB18030") == 0 || strcasecmp(cs, "GBK") == 0 ||
+                     strcasecmp(cs, "GB2312") == 0 || strcasecmp(cs, "EUC-CN") == 0);
+    return gb ? TextCoding::gb : TextCoding::utf8;
 }
 
 class TerminalConsole : public SystemConsole {
@@ -88,11 +222,28 @@ public:
     int write_error() const override { return ::write_error; }
 
 private:
+    enum class Woken { input, timeout, event };
+    // The one place standard input is read: appends what is there to in_ (in_eof_ at the end).
+    void read_input();
+    // Waits up to ms (-1: no limit) for input, a resize or a return from a stop.
+    Woken wait_input(int ms);
+    // The next key from the input, waiting for it; false at end of input.
+    bool next_key(Key& key);
+    bool read_edited_line(std::string& line);
+    bool read_plain_line(std::string& line);
+    void key_without_editor();
+    void track_columns(const char* p, std::size_t n);
+
     std::string out_;
     std::string in_;
     std::size_t in_pos_ = 0;
     bool in_eof_ = false;
     std::unique_ptr<CharsetConverter> charset_;
+    TextCoding coding_ = TextCoding::utf8;
+    LineEditor editor_{TextCoding::utf8};
+    int line_columns_ = 0;  // columns of what stands on the cursor's line
+    sig_atomic_t continued_seen_ = 0;
+    std::size_t written_ = 0;  // bytes delivered so far
 };
 
 }  // namespace
@@ -128,26 +279,79 @@ TerminalConsole::TerminalConsole() {
     if (in_tty && tcgetattr(STDIN_FILENO, &saved_termios) == 0) have_saved_termios = true;
     std::setlocale(LC_ALL, "");
     charset_ = std::make_unique<CharsetConverter>(nl_langinfo(CODESET));
+    coding_ = terminal_coding();
+    editor_ = LineEditor(coding_);
     // Numbers are read and printed by numkit itself; keep the C library's own in "C".
     std::setlocale(LC_NUMERIC, "C");
+    if (out_tty) {
+        // A description of its own, so making it non-blocking leaves the shell's alone.
+        signal_out = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (signal_out < 0 && ttyname(STDOUT_FILENO))
+            signal_out = ::open(ttyname(STDOUT_FILENO), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+    interactive = in_tty && out_tty && have_saved_termios;
+    if (interactive) {
+        want_raw = 1;
+        set_raw();
+    }
 }
 
 TerminalConsole::~TerminalConsole() { restore(); }
 
 void TerminalConsole::write(std::string_view text) {
     charset_->append(out_, text);
-    if (out_.size() >= 1 << 16) flush();
+    if (out_tty || out_.size() >= 1 << 16) flush();
+}
+
+// Keeps count of the columns on the cursor's line, for the line editor to start after them.
+void TerminalConsole::track_columns(const char* p, std::size_t n) {
+    if (continued != continued_seen_) {
+        continued_seen_ = continued;
+        line_columns_ = 0;  // a return from a stop starts on a fresh line
+    }
+    const void* last_nl = memrchr(p, '\n', n);
+    std::size_t i = 0;
+    if (last_nl) {
+        i = static_cast<const char*>(last_nl) - p + 1;
+        line_columns_ = 0;
+    }
+    while (i < n) {
+        unsigned char b = static_cast<unsigned char>(p[i]);
+        if (b == 0x1b && i + 1 < n && p[i + 1] == '[') {
+            std::size_t k = i + 2;
+            while (k < n && static_cast<unsigned char>(p[k]) < 0x40) ++k;
+            if (k < n && p[k] == 'H') line_columns_ = 0;
+            i = k + 1;
+            continue;
+        }
+        if (b == '\r') {
+            line_columns_ = 0;
+        } else if (b == '\t') {
+            line_columns_ = (line_columns_ / 8 + 1) * 8;
+        } else if (b == '\b') {
+            if (line_columns_ > 0) --line_columns_;
+        } else if (b >= 0x20) {
+            std::size_t len = char_length(coding_, p + i, n - i);
+            if (len == 0) len = 1;
+            line_columns_ += char_columns(coding_, p + i, len);
+            i += len;
+            continue;
+        }
+        ++i;
+    }
 }
 
 void TerminalConsole::flush() {
     if (out_.empty()) return;
     at_line_start = out_.back() == '\n';
+    if (interactive) track_columns(out_.data(), out_.size());
+    written_ += out_.size();
     write_all(out_.data(), out_.size());
     out_.clear();
 }
 
 void TerminalConsole::clear() {
-    if (out_tty) write(kClear);
+    if (interactive) write(kClear);
     flush();
 }
 
@@ -161,7 +365,59 @@ void TerminalConsole::start_colours() {
 
 void TerminalConsole::wait(int ms) {
     flush();
-    if (out_tty && ms > 0) sleep_ms(ms);
+    if (interactive && ms > 0) sleep_ms(ms);
+}
+
+void TerminalConsole::read_input() {
+    if (in_pos_ > 0) {
+        in_.erase(0, in_pos_);
+        in_pos_ = 0;
+    }
+    std::size_t had = in_.size();
+    in_.resize(had + (1 << 16));
+    ssize_t n;
+    do {
+        n = ::read(STDIN_FILENO, in_.data() + had, in_.size() - had);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        in_eof_ = true;
+        n = 0;
+    }
+    in_.resize(had + static_cast<std::size_t>(n));
+}
+
+TerminalConsole::Woken TerminalConsole::wait_input(int ms) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    int count = wake_pipe[0] >= 0 ? 2 : 1;
+    int ready = poll(fds, count, ms);
+    if (ready < 0) return errno == EINTR ? Woken::event : Woken::timeout;
+    if (ready == 0) return Woken::timeout;
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+        char drain[64];
+        while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+        }
+        return Woken::event;
+    }
+    read_input();
+    return Woken::input;
+}
+
+bool TerminalConsole::next_key(Key& key) {
+    bool waited_for_rest = false;
+    for (;;) {
+        if (in_pos_ < in_.size()) {
+            std::size_t used = decode_key(coding_, in_.data() + in_pos_, in_.size() - in_pos_,
+                                          in_eof_ || waited_for_rest, key);
+            if (used > 0) {
+                in_pos_ += used;
+                return true;
+            }
+            waited_for_rest = wait_input(kRestOfKeyMs) == Woken::timeout;
+            continue;
+        }
+        if (in_eof_) return false;
+        wait_input(-1);
+    }
 }
 
 void TerminalConsole::pause() {
@@ -172,32 +428,138 @@ void TerminalConsole::pause() {
         return;
     }
     flush();
-    // One key, no echo, no Enter; Ctrl-C keeps its meaning.
-    termios raw = saved_termios;
-    raw.c_lflag &= ~(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    unsigned char key[32];
-    ssize_t n;
-    do {
-        n = ::read(STDIN_FILENO, key, 1);
-    } while (n < 0 && errno == EINTR);
-    if (n == 1 && (key[0] == 0x1b || key[0] >= 0xC0)) {
-        // An escape sequence or a multi-byte character is one key: take the rest of it.
-        pollfd pfd{STDIN_FILENO, POLLIN, 0};
-        while (poll(&pfd, 1, 30) == 1 && ::read(STDIN_FILENO, key, sizeof key) > 0) {
-        }
+    if (interactive) {
+        Key key;
+        bool got = next_key(key);
+        write("\n");
+        flush();
+        if (!got) throw EndOfInput{};  // the terminal hung up
+        return;
     }
+    key_without_editor();
+}
+
+// A pause with the keyboard for input and a file for output: one key in a raw mode of its
+// own; Ctrl-C keeps its meaning.
+void TerminalConsole::key_without_editor() {
+    want_raw = 1;
+    set_raw();
+    if (in_pos_ >= in_.size()) read_input();
+    bool got = in_pos_ < in_.size();
+    if (got) {
+        Key key;
+        std::size_t used = decode_key(coding_, in_.data() + in_pos_, in_.size() - in_pos_, false, key);
+        if (used == 0) {
+            // An escape sequence or a multi-byte character is one key: take the rest of it.
+            pollfd pfd{STDIN_FILENO, POLLIN, 0};
+            if (poll(&pfd, 1, kRestOfKeyMs) == 1) read_input();
+            used = decode_key(coding_, in_.data() + in_pos_, in_.size() - in_pos_, true, key);
+        }
+        in_pos_ += used;
+    }
+    want_raw = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+    raw_on = 0;
     write("\n");
     flush();
-    if (n == 0) throw EndOfInput{};  // the terminal hung up
+    if (!got) throw EndOfInput{};  // the terminal hung up
 }
 
 bool TerminalConsole::read_line(std::string& line) {
     flush();
     line.clear();
+    if (!interactive) return read_plain_line(line);
+    bool got = read_edited_line(line);
+    rows_below = 0;  // the cursor is past the line now
+    return got;
+}
+
+bool TerminalConsole::read_edited_line(std::string& line) {
+    std::string shown;
+    int cols, rows;
+    terminal_size(cols, rows);
+    resized = 0;
+    if (continued != continued_seen_) {
+        continued_seen_ = continued;
+        line_columns_ = 0;  // back from a stop with nothing written since
+    }
+    editor_.begin(line_columns_, cols, shown);
+    for (;;) {
+        if (!shown.empty()) {
+            out_ += shown;
+            shown.clear();
+            flush();
+            rows_below = editor_.rows_below_cursor();
+        }
+        if (continued != continued_seen_) {
+            continued_seen_ = continued;
+            editor_.redraw_on_fresh_line(shown);
+            continue;
+        }
+        if (resized) {
+            resized = 0;
+            terminal_size(cols, rows);
+            editor_.resize(cols, shown);
+            continue;
+        }
+        if (in_pos_ >= in_.size() && !in_eof_) {
+            if (LineSource source = current_line_source) {
+                // The plot window's keys come a line at a time; what was typed here gives way.
+                // A source may draw (the console picture, again for a new size): the line
+                // being typed then follows on the fresh line under it.
+                std::string typed;
+                std::size_t written = written_;
+                bool got = source(typed);
+                flush();
+                if (written_ != written && !got) {
+                    editor_.redraw_on_fresh_line(shown);
+                    continue;
+                }
+                if (got) {
+                    if (!editor_.line().empty()) {
+                        editor_.feed(Key{Key::home, {}}, shown);
+                        editor_.feed(Key{Key::kill_to_end, {}}, shown);
+                    }
+                    out_ += shown;
+                    write(typed);
+                    flush();
+                    line = typed;
+                    return true;
+                }
+                wait_input(10);
+                continue;
+            }
+            wait_input(-1);
+            continue;
+        }
+        Key key;
+        if (!next_key(key)) {
+            editor_.leave(shown);
+            out_ += shown;
+            flush();
+            return false;
+        }
+        switch (editor_.feed(key, shown)) {
+            case LineEditor::Result::editing: break;
+            case LineEditor::Result::done:
+                out_ += shown;
+                flush();
+                line = editor_.line();
+                line.push_back('\n');
+                return true;
+            case LineEditor::Result::end_of_input:
+                editor_.leave(shown);
+                out_ += shown;
+                flush();
+                in_eof_ = true;  // every later read ends too
+                in_.clear();
+                in_pos_ = 0;
+                return false;
+        }
+    }
+}
+
+bool TerminalConsole::read_plain_line(std::string& line) {
     for (;;) {
         if (in_pos_ < in_.size()) {
             const char* start = in_.data() + in_pos_;
@@ -234,30 +596,42 @@ bool TerminalConsole::read_line(std::string& line) {
                 return true;
             }
         }
-        in_.resize(1 << 16);
+        in_.clear();
         in_pos_ = 0;
-        ssize_t n;
-        do {
-            n = ::read(STDIN_FILENO, in_.data(), in_.size());
-        } while (n < 0 && errno == EINTR);
-        if (n <= 0) {
-            in_eof_ = true;
-            n = 0;
-        }
-        in_.resize(static_cast<std::size_t>(n));
+        read_input();
     }
 }
 
 void TerminalConsole::restore() {
     flush();
-    restore_terminal_raw();
+    want_raw = 0;
+    restore_terminal(false);
     colours_set = 0;
 }
 
 void install_terminal_signal_handlers() {
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
+    }
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &sa, nullptr);
+    // One handler at a time; SIGTTOU blocked so a handler may set the mode from the background.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU})
+        sigaddset(&sa.sa_mask, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) {
+        // A signal the parent ignored (nohup, a background job) stays ignored.
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sa.sa_handler = sig == SIGTSTP ? on_stop : on_end_signal;
+        // numkit goes on after a stop: what it was waiting in goes on too.
+        sa.sa_flags = sig == SIGTSTP ? SA_RESTART : 0;
+        if (sig == SIGTSTP) stop_action = sa;
+        sigaction(sig, &sa, nullptr);
+    }
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = on_continue;
+    sigaction(SIGCONT, &sa, nullptr);
+    sa.sa_handler = on_resize;
+    sigaction(SIGWINCH, &sa, nullptr);
 }

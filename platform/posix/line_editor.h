@@ -1,0 +1,108 @@
+// numkit's own line editor for a terminal: the line typed after a prompt the screen already
+// shows, edited in place (arrows, Home/End, Backspace, Delete, the usual Ctrl keys) with the
+// session's earlier lines on Up/Down.
+//
+// This is the core only: bytes in, keys out, and for each key the terminal bytes that show
+// the result. It makes no system call; the terminal (terminal.cpp) reads, writes and owns
+// the raw mode. The text is kept in the terminal's own charset (UTF-8, or a GB charset where
+// a Chinese character is two or four bytes), so a character is never split and columns are
+// counted as the terminal counts them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TextCoding { utf8, gb };
+
+// Bytes of the character that starts at p (n > 0 bytes available): 1 for a stray byte, 0 when
+// the character is cut short by the end of what has arrived so far.
+std::size_t char_length(TextCoding coding, const char* p, std::size_t n);
+// Columns the terminal gives the character of len bytes at p (0 for a combining mark, 2 for a
+// wide one).
+int char_columns(TextCoding coding, const char* p, std::size_t len);
+// Columns of a code point, as terminals count them.
+int codepoint_columns(char32_t c);
+
+struct Key {
+    enum Kind {
+        none,  // nothing this editor acts on (a stray control, an unknown sequence)
+        text,  // one character, in `bytes`
+        enter,
+        left,
+        right,
+        home,
+        end,
+        up,
+        down,
+        backspace,
+        del,
+        ctrl_d,
+        kill_to_end,    // Ctrl-K
+        kill_to_start,  // Ctrl-U
+        kill_word,      // Ctrl-W
+        redraw,         // Ctrl-L
+    };
+    Kind kind = none;
+    std::string bytes;
+};
+
+// Decodes the next key from n bytes at p: the bytes it takes, or 0 when they are the start of
+// a longer key that has not fully arrived (complete = false). With complete = true whatever
+// is there is taken (a lone Escape is then a key of its own, of kind none).
+std::size_t decode_key(TextCoding coding, const char* p, std::size_t n, bool complete, Key& key);
+
+class LineEditor {
+public:
+    enum class Result { editing, done, end_of_input };
+
+    explicit LineEditor(TextCoding coding) : coding_(coding) {}
+
+    // Starts a line. prompt_columns: columns the text already on the cursor's line takes
+    // (the prompt, counted from the line's start); cols: the terminal's width.
+    void begin(int prompt_columns, int cols, std::string& out);
+    // Applies one key, appending what the terminal must be sent to out. At done, line()
+    // holds the line (without a line end) and the cursor stands at the start of a new line.
+    Result feed(const Key& key, std::string& out);
+    // The terminal's width changed: lay the line out again and redraw it.
+    void resize(int cols, std::string& out);
+    // The screen lost what was shown (the shell ran in between): the cursor is at the start
+    // of a fresh line; show the line being typed there.
+    void redraw_on_fresh_line(std::string& out);
+    // Moves the cursor past the end of the line, so what follows starts after it.
+    void leave(std::string& out);
+    // Whether the terminal's cursor stands at the start of a line.
+    bool at_line_start() const;
+
+    // Rows of the line below the cursor's (a line wider than the terminal, the cursor back in it).
+    int rows_below_cursor() const;
+
+    const std::string& line() const { return buf_; }
+    std::size_t cursor() const { return cur_; }
+    const std::vector<std::string>& history() const { return history_; }
+
+private:
+    // Where the character layout puts things: linear cell positions, row = pos / cols_.
+    int advance(int pos, std::size_t from, std::size_t to) const;
+    int end_position() const;
+    void refresh(std::string& out);
+    void move_to(int row, int col, std::string& out);
+    void insert(const std::string& bytes, std::string& out);
+    void erase(std::size_t from, std::size_t to, std::string& out);
+    std::size_t prev_char(std::size_t at) const;
+    std::size_t next_char(std::size_t at) const;
+    void recall(std::size_t index, std::string& out);
+    void append_shown(std::string& out, std::size_t from, std::size_t to) const;
+
+    TextCoding coding_;
+    std::string buf_;
+    std::size_t cur_ = 0;
+    int prompt_ = 0;    // cells before the line, from its row's start
+    int cols_ = 80;
+    int row_ = 0;       // the terminal cursor's row, counted from the prompt's first row
+    mutable int end_ = -1;  // where the line ends, once worked out (-1: not yet)
+    std::vector<std::string> history_;
+    std::size_t history_at_ = 0;  // history_.size(): the line being typed
+    std::string draft_;           // the line being typed while an earlier one is shown
+};

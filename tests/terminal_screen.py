@@ -1,0 +1,590 @@
+#!/usr/bin/python3
+"""numkit at a terminal as a person sees it: the real binary on a pseudo-terminal, its output
+fed to a terminal emulator (pyte), the keys typed into it, the terminal's mode read back after
+every way of leaving.
+
+Usage: terminal_screen.py NUMKIT_BINARY CASE   (exit 77: this machine cannot run the case)
+"""
+import codecs
+import fcntl
+import os
+import resource
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+try:
+    import pyte
+except ImportError:
+    print("python3-pyte is not installed")
+    sys.exit(77)
+
+BINARY = sys.argv[1]
+GUARD = 60  # seconds: a hang guard, far longer than any case takes
+
+MENU_PROMPT = "选择相关功能："
+ORDER_PROMPT = "请输入行列式的阶数: "
+ENTRIES_PROMPT = "请输入行列式："
+VALUE = "该行列式的值是"
+PAUSE_TEXT = "请按任意键继续. . ."
+COLOURS = b"\x1b[0;97;45m"
+RESET = b"\x1b[0m"
+LEFT, RIGHT, UP, DOWN = "\x1b[D", "\x1b[C", "\x1b[A", "\x1b[B"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what, session=None):
+    if not cond:
+        if session is not None:
+            what += "\n--- screen ---\n" + "\n".join(session.lines()) + "\n--- output tail ---\n"
+            what += repr(session.raw[-600:])
+        raise Failure(what)
+
+
+def same_mode(a, b):
+    return a[:4] == b[:4] and a[6][termios.VMIN] == b[6][termios.VMIN] and \
+        a[6][termios.VTIME] == b[6][termios.VTIME]
+
+
+def is_raw(mode):
+    return not (mode[3] & termios.ICANON) and not (mode[3] & termios.ECHO)
+
+
+class Session:
+    """numkit on a fresh pseudo-terminal. job_control: a small shell of the test's own stands
+    between, so Ctrl-Z stops numkit as it would under a shell (and `fg` resumes it)."""
+
+    def __init__(self, cols=80, rows=24, env=None, encoding="utf-8", stdin_data=None,
+                 job_control=False, args=()):
+        self.encoding = encoding
+        self.decoder = codecs.getincrementaldecoder(encoding)(errors="replace")
+        self.screen = pyte.Screen(cols, rows)
+        self.stream = pyte.Stream(self.screen)
+        self.raw = b""
+        self.mark = 0
+        self.status = None
+        self.master, self.slave = os.openpty()
+        self.resize(cols, rows)
+        self.before = termios.tcgetattr(self.slave)
+        environment = dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm")
+        environment.pop("DISPLAY", None)
+        environment.pop("WAYLAND_DISPLAY", None)
+        environment.update(env or {})
+        stdin_file = None
+        if stdin_data is not None:
+            stdin_file = tempfile.TemporaryFile()
+            stdin_file.write(stdin_data)
+            stdin_file.seek(0)
+        self.control = None
+        if job_control:
+            to_test_r, to_test_w = os.pipe()
+            to_shell_r, to_shell_w = os.pipe()
+        self.pid = os.fork()
+        if self.pid == 0:
+            try:
+                os.setsid()
+                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(self.slave, fd)
+                if stdin_file is not None:
+                    os.dup2(stdin_file.fileno(), 0)
+                resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+                if job_control:
+                    os.close(to_test_r)
+                    os.close(to_shell_w)
+                    self._shell(environment, to_test_w, to_shell_r, args)
+                os.execve(BINARY, [BINARY, *args], environment)
+            finally:
+                os._exit(127)
+        if job_control:
+            os.close(to_test_w)
+            os.close(to_shell_r)
+            self.control = (os.fdopen(to_test_r, "rb", 0), to_shell_w)
+
+    @staticmethod
+    def _shell(environment, report, orders, args):
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+        job = os.fork()
+        if job == 0:
+            os.setpgid(0, 0)
+            os.tcsetpgrp(0, os.getpgrp())
+            signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+            os.execve(BINARY, [BINARY, *args], environment)
+        os.setpgid(job, job)
+        while True:
+            _, status = os.waitpid(job, os.WUNTRACED)
+            if os.WIFSTOPPED(status):
+                os.tcsetpgrp(0, os.getpgrp())
+                os.write(report, b"stopped\n")
+                if os.read(orders, 16) != b"fg\n":
+                    os._exit(1)
+                os.tcsetpgrp(0, job)
+                os.killpg(job, signal.SIGCONT)
+                continue
+            os.write(report, b"ended %d\n" % status)
+            os._exit(0)
+
+    def resize(self, cols, rows):
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        if hasattr(self, "screen") and (cols, rows) != (self.screen.columns, self.screen.lines):
+            self.screen.resize(rows, cols)
+
+    def read_some(self, timeout):
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:
+            return False
+        if not data:
+            return False
+        self.raw += data
+        self.stream.feed(self.decoder.decode(data))
+        return True
+
+    def expect(self, text):
+        """Waits for text (str) in the output after what the last expect consumed."""
+        needle = text.encode(self.encoding)
+        deadline = time.monotonic() + GUARD
+        while True:
+            at = self.raw.find(needle, self.mark)
+            if at >= 0:
+                self.mark = at + len(needle)
+                return
+            check(time.monotonic() < deadline and not self.ended(), "never shown: " + text, self)
+            self.read_some(0.1)
+
+    def settle(self, quiet=0.3):
+        """Reads until nothing more arrives for a moment."""
+        while self.read_some(quiet):
+            pass
+
+    def type(self, keys):
+        data = keys.encode(self.encoding) if isinstance(keys, str) else keys
+        while data:
+            _, ready, _ = select.select([], [self.master], [], 0.1)
+            if ready:
+                data = data[os.write(self.master, data[:4096]):]
+            self.read_some(0)
+
+    def ended(self):
+        if self.status is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.status = status
+                while self.read_some(0.05):
+                    pass
+        return self.status is not None
+
+    def finish(self):
+        deadline = time.monotonic() + GUARD
+        while not self.ended():
+            if time.monotonic() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+                raise Failure("numkit did not end\n" + "\n".join(self.lines()))
+            self.read_some(0.05)
+        check(b"\x1b[3J" not in self.raw, "the scrollback was cleared (ESC[3J)")
+        return self.status
+
+    def mode(self):
+        return termios.tcgetattr(self.slave)
+
+    def wait_for_mode(self, pred, what):
+        deadline = time.monotonic() + GUARD
+        while not pred(self.mode()):
+            check(time.monotonic() < deadline, what, self)
+            self.read_some(0.01)
+
+    def shell_report(self):
+        line = b""
+        while not line.endswith(b"\n"):
+            ready, _, _ = select.select([self.control[0]], [], [], 0.05)
+            self.read_some(0)
+            if ready:
+                chunk = self.control[0].read(1)
+                check(chunk, "the test's shell went away", self)
+                line += chunk
+        return line.decode().strip()
+
+    def lines(self):
+        return [line.rstrip() for line in self.screen.display]
+
+    def cursor_line(self):
+        return self.screen.display[self.screen.cursor.y].rstrip()
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except OSError:
+                pass
+        os.close(self.master)
+        os.close(self.slave)
+
+    def expect_restored(self, status_check):
+        check(status_check(self.status), "ended with status %r" % self.status, self)
+        check(same_mode(self.mode(), self.before), "the terminal's mode was not restored", self)
+        check(self.raw.rfind(RESET) > self.raw.rfind(COLOURS), "the colours were not reset", self)
+
+
+def exited(code):
+    return lambda s: os.WIFEXITED(s) and os.WEXITSTATUS(s) == code
+
+
+def killed_by(sig):
+    return lambda s: os.WIFSIGNALED(s) and os.WTERMSIG(s) == sig
+
+
+def to_order_prompt(s):
+    s.expect(MENU_PROMPT)
+    s.type("1\n")
+    s.expect(ORDER_PROMPT)
+
+
+def value_shown(s, value):
+    """The determinant's value, then its pause; a key goes on to the next order."""
+    s.expect(VALUE + value)
+    s.expect(PAUSE_TEXT)
+    s.type(" ")
+
+
+# --- the cases -----------------------------------------------------------------------------
+
+def case_editing_changes_what_is_computed(s):
+    to_order_prompt(s)
+    # "2" typed as "3", Backspace, "2"; the entries typed out of order and mended with the
+    # arrows, Home, End, Delete and the Ctrl keys: the determinant is of what the line shows.
+    s.type("3\x7f2\n")
+    s.expect(ENTRIES_PROMPT)
+    s.type("2 3 9" + LEFT + "\x1b[3~" + "5")        # "2 3 5"
+    s.type("\x1b[H" + "1 ")                          # Home: "1 2 3 5"
+    s.settle()
+    check(s.cursor_line() == "1 2 3 5", "the line shows %r" % s.cursor_line(), s)
+    check(s.screen.cursor.x == 2, "the cursor is not after the inserted text", s)
+    s.type("\n")
+    value_shown(s, "-1.000000")
+    s.expect(ORDER_PROMPT)
+    s.type("2\n")
+    s.expect(ENTRIES_PROMPT)
+    # Ctrl-A, Ctrl-K (all gone), then Ctrl-W and Ctrl-U on words typed after.
+    s.type("7 7\x01\x0b" + "4 4 9\x17" + "3 1" + "\x1bOH" + "\x1b[4~")   # "4 4 3 1"
+    s.type("\n")
+    value_shown(s, "-8.000000")
+    s.expect(ORDER_PROMPT)
+    s.type("0\n")
+    s.expect(PAUSE_TEXT)
+    s.type("\x04")  # the pause's key
+    s.expect(MENU_PROMPT)
+    s.type("\x04")  # end of input on an empty line
+    s.finish()
+    s.expect_restored(exited(0))
+
+
+def case_up_recalls_an_earlier_answer(s):
+    to_order_prompt(s)
+    s.type("2\n")
+    s.expect(ENTRIES_PROMPT)
+    s.type("1 2 3 4\n")
+    value_shown(s, "-2.000000")
+    s.expect(ORDER_PROMPT)
+    # Up: "1 2 3 4", Up: "2".
+    s.type(UP + UP)
+    s.settle()
+    check(s.cursor_line().endswith(ORDER_PROMPT + "2"), "Up Up shows %r" % s.cursor_line(), s)
+    s.type("\n")
+    s.expect(ENTRIES_PROMPT)
+    # Earlier lines, newest first: "2", "1 2 3 4", "2", "1".
+    s.type("9" + UP + UP + UP + DOWN)
+    s.settle()
+    check(s.cursor_line() == "1 2 3 4", "Down shows %r" % s.cursor_line(), s)
+    s.type(DOWN + DOWN)
+    s.settle()
+    check(s.cursor_line() == "9", "the line being typed came back as %r" % s.cursor_line(), s)
+    s.type("\x7f" + UP + UP + LEFT + "0\n")  # "1 2 3 04": the recalled line edited
+    value_shown(s, "-2.000000")
+    s.type("\x03")
+    s.finish()
+    s.expect_restored(killed_by(signal.SIGINT))
+
+
+def backspace_case(encoding, env):
+    def run(s):
+        to_order_prompt(s)
+        column = s.screen.cursor.x
+        s.type("数")
+        s.settle()
+        check(s.screen.cursor.x == column + 2, "a Chinese character is not two columns", s)
+        s.type("\x7f")
+        s.settle()
+        check(s.screen.cursor.x == column, "Backspace did not take the whole character", s)
+        check(s.cursor_line().endswith(ORDER_PROMPT.rstrip()), "left on the line: %r" %
+              s.cursor_line(), s)
+        # Had a byte of it stayed, "2" would not read as a number.
+        s.type("2\n")
+        s.expect(ENTRIES_PROMPT)
+        s.type("\x04")
+        s.finish()
+        s.expect_restored(exited(0))
+    return run, encoding, env
+
+
+def gbk_locale():
+    """A GBK locale, made for the test when the machine has none."""
+    if "zh_CN.gbk" in subprocess.run(["locale", "-a"], capture_output=True,
+                                     text=True).stdout.lower().split():
+        return {"LC_ALL": "zh_CN.GBK"}
+    if not shutil.which("localedef") or not os.path.exists("/usr/share/i18n/locales/zh_CN"):
+        return None
+    folder = os.path.join(tempfile.gettempdir(), "numkit-test-locales-%d" % os.getuid())
+    if not os.path.isdir(os.path.join(folder, "zh_CN.GBK")):
+        os.makedirs(folder, exist_ok=True)
+        r = subprocess.run(["localedef", "-i", "zh_CN", "-f", "GBK",
+                            os.path.join(folder, "zh_CN.GBK")], capture_output=True)
+        if not os.path.isdir(os.path.join(folder, "zh_CN.GBK")):
+            return None
+    return {"LOCPATH": folder, "LC_ALL": "zh_CN.GBK"}
+
+
+def case_resize_lays_the_line_out_again(s):
+    to_order_prompt(s)
+    s.type("4\n")
+    s.expect(ENTRIES_PROMPT)
+    s.settle()
+    s.resize(24, 24)
+    time.sleep(0.2)
+    s.settle()
+    # 31 characters on a 24-column terminal: two rows; Home goes back to the first.
+    s.type("1 0 0 0 0 2 0 0 0 0 3 0 0 0 0 4")
+    s.settle()
+    row = s.screen.cursor.y
+    check(s.screen.display[row - 1].rstrip() == "1 0 0 0 0 2 0 0 0 0 3 0" and
+          s.screen.display[row].rstrip() == "0 0 0 4", "wrapped as %r" % s.lines()[row - 1:row + 1], s)
+    s.type("\x1b[1~-")
+    s.settle()
+    check(s.screen.display[row - 1].rstrip() == "-1 0 0 0 0 2 0 0 0 0 3 0" and
+          s.screen.display[row].rstrip() == " 0 0 0 4", "after Home: %r" % s.lines()[row - 1:row + 1], s)
+    s.type("\n")
+    value_shown(s, "-24.000000")
+    s.type("\x04")
+    s.finish()
+    s.expect_restored(exited(0))
+
+
+def case_ctrl_z_restores_and_fg_takes_the_terminal_back(s):
+    to_order_prompt(s)
+    s.wait_for_mode(is_raw, "the line editor is not in raw mode")
+    s.type("3" + LEFT + "2")  # "23", the cursor before the 3
+    s.settle()
+    s.type("\x1a")
+    check(s.shell_report() == "stopped", "Ctrl-Z did not stop numkit", s)
+    s.settle()
+    check(same_mode(s.mode(), s.before), "the mode was not restored before stopping", s)
+    check(s.raw.rfind(RESET) > s.raw.rfind(COLOURS), "the colours stayed on while stopped", s)
+    check(s.screen.cursor.x == 0, "the shell does not start on a fresh line", s)
+    stopped_at = len(s.raw)
+    os.write(s.control[1], b"fg\n")
+    s.wait_for_mode(is_raw, "fg did not bring back the raw mode")
+    s.settle()
+    check(s.raw.find(COLOURS, stopped_at) >= 0, "fg did not bring back the colours", s)
+    check(s.cursor_line() == "23", "the line being typed was not shown again: %r" %
+          s.cursor_line(), s)
+    check(s.screen.cursor.x == 1, "the cursor is not where it was in the line", s)
+    s.type("\x05\x7f\n")  # End, Backspace: "2"
+    s.expect(ENTRIES_PROMPT)
+    s.type("\x1c")  # Ctrl-\
+    check(s.shell_report().startswith("ended"), "Ctrl-\\ did not end numkit", s)
+    s.status = os.waitpid(s.pid, 0)[1]  # the shell, which ended with 0 after numkit
+    s.settle()
+    check(same_mode(s.mode(), s.before), "Ctrl-\\ left the mode changed", s)
+    check(s.raw.rfind(RESET) > s.raw.rfind(COLOURS), "Ctrl-\\ left the colours on", s)
+
+
+def case_ctrl_backslash_restores_and_ends_by_sigquit(s):
+    to_order_prompt(s)
+    s.settle()
+    row, column = s.screen.cursor.y, s.screen.cursor.x
+    # A line over two rows, the cursor back on the first: the shell starts under the second.
+    s.type("1" * 100 + "\x1b[H")
+    s.settle()
+    check(s.screen.cursor.y == row, "Home did not go back to the first row", s)
+    s.type("\x1c")
+    s.finish()
+    s.expect_restored(killed_by(signal.SIGQUIT))
+    check(s.screen.cursor.x == 0 and s.screen.cursor.y == row + 2,
+          "the shell would not start on a fresh line under the typed one", s)
+    check(s.screen.display[row + 1].rstrip() == "1" * (100 - (80 - column)),
+          "the typed line's second row was overwritten", s)
+
+
+def case_sigterm_ends_numkit_while_output_is_stopped(s):
+    to_order_prompt(s)
+    s.settle()
+    termios.tcflow(s.slave, termios.TCOOFF)  # Ctrl-S
+    # The line editor echoes what is typed; with the output stopped the echo soon blocks.
+    fcntl.fcntl(s.master, fcntl.F_SETFL, os.O_NONBLOCK)
+    keys = b"1" * 200000
+    deadline = time.monotonic() + 3
+    while keys and time.monotonic() < deadline:
+        try:
+            keys = keys[os.write(s.master, keys[:4096]):]
+        except BlockingIOError:
+            time.sleep(0.01)
+    time.sleep(0.3)
+    os.kill(s.pid, signal.SIGTERM)
+    deadline = time.monotonic() + 10
+    while not s.ended() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    ended = s.ended()
+    termios.tcflow(s.slave, termios.TCOON)
+    check(ended, "SIGTERM did not end numkit while the output was stopped")
+    s.finish()
+    check(killed_by(signal.SIGTERM)(s.status), "status %r" % s.status)
+    check(same_mode(s.mode(), s.before), "the mode was not restored")
+
+
+def case_end_of_input_leaves_the_cursor_on_a_fresh_line(s):
+    to_order_prompt(s)
+    s.type("2\n")
+    s.expect(ENTRIES_PROMPT)
+    s.type("1 2" + LEFT + LEFT)
+    s.type("\x1b[F\x15\x04")  # End, Ctrl-U: empty, Ctrl-D: end
+    s.finish()
+    s.expect_restored(exited(0))
+    check(s.screen.cursor.x == 0, "the shell would start mid-line", s)
+
+
+def case_scripted_input_at_a_terminal_takes_no_wait(s):
+    # The introduction, the menu, item 4, item 9's pause and the farewell wait about 11 s at a
+    # terminal; none of it with the answers from a file. The pause takes no line: "0" after it
+    # is the menu's key.
+    started = time.monotonic()
+    s.finish()
+    took = time.monotonic() - started
+    check(exited(0)(s.status), "status %r" % s.status, s)
+    check(took < 5, "a run with its answers from a file waited (%.1f s)" % took, s)
+    check(s.raw.startswith(COLOURS), "the colours were not set", s)
+    check(b"\x1b[2J" not in s.raw, "the screen was cleared", s)
+    check((PAUSE_TEXT + "\r\n").encode() in s.raw, "no pause text on a line of its own", s)
+    check("亲!再见了".encode() in s.raw, "the 0 after the pause was not the menu's key", s)
+    check(s.raw.endswith(RESET) or s.raw.rstrip(b"\r\n").endswith(RESET), "colours left on", s)
+    check(s.screen.cursor.x == 0, "ends mid-line", s)
+
+
+def case_end_of_input_mid_line_from_a_file(s):
+    s.finish()
+    s.expect_restored(exited(0))
+    check(s.screen.cursor.x == 0, "the shell would start mid-line", s)
+
+
+def case_typed_ahead_lines_are_taken_one_at_a_time(s):
+    # A whole session typed (pasted) while the introduction still runs: every line is taken
+    # as typed at its own prompt, the pause takes its key from what is typed ahead.
+    s.expect("欢迎使用本程序哦")
+    s.type("1\r2\r1 2\r\n3 4\rp0\rx9\r")
+    s.expect(VALUE + "-2.000000")
+    s.expect(PAUSE_TEXT)  # takes the "p"
+    s.expect(ORDER_PROMPT)
+    s.expect(PAUSE_TEXT)  # after the 0, takes the "x"
+    s.expect(MENU_PROMPT)
+    s.expect(PAUSE_TEXT)  # item 9's: waits for a key
+    s.settle()
+    check(s.cursor_line().startswith(PAUSE_TEXT), "the pause did not wait", s)
+    s.type("q")
+    s.expect(MENU_PROMPT)
+    s.type("\x04")
+    s.finish()
+    s.expect_restored(exited(0))
+
+
+def ignored_signal_case(sig):
+    """`nohup numkit < answers > out &`: a signal the parent ignored stays ignored."""
+    def run():
+        def ignore():
+            signal.signal(sig, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        p = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             preexec_fn=ignore, env=dict(os.environ, LC_ALL="C.UTF-8"))
+        out = b""
+        deadline = time.monotonic() + GUARD
+        while MENU_PROMPT.encode() not in out and time.monotonic() < deadline:
+            ready, _, _ = select.select([p.stdout], [], [], 0.1)
+            if ready:
+                chunk = os.read(p.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                out += chunk
+        check(MENU_PROMPT.encode() in out, "no menu: %r" % out[-300:])
+        p.send_signal(sig)
+        time.sleep(0.2)
+        rest, _ = p.communicate(b"0\n", timeout=GUARD)
+        check(p.returncode == 0, "signal %d ended numkit: status %r" % (sig, p.returncode))
+        check("亲!再见了".encode() in rest, "no farewell after the signal")
+    return run
+
+
+CASES = {
+    "EditingChangesWhatIsComputed": (case_editing_changes_what_is_computed, {}),
+    "UpRecallsAnEarlierAnswer": (case_up_recalls_an_earlier_answer, {}),
+    "BackspaceTakesAWholeCharacterUtf8": (backspace_case("utf-8", {}), {}),
+    "BackspaceTakesAWholeCharacterGbk": (backspace_case("gbk", "gbk"), {}),
+    "ResizeLaysTheLineOutAgain": (case_resize_lays_the_line_out_again, {}),
+    "CtrlZRestoresAndFgTakesTheTerminalBack": (
+        case_ctrl_z_restores_and_fg_takes_the_terminal_back, {"job_control": True}),
+    "CtrlBackslashRestoresAndEndsBySigquit": (case_ctrl_backslash_restores_and_ends_by_sigquit, {}),
+    "SigtermEndsNumkitWhileOutputIsStopped": (case_sigterm_ends_numkit_while_output_is_stopped, {}),
+    "EndOfInputLeavesTheCursorOnAFreshLine": (case_end_of_input_leaves_the_cursor_on_a_fresh_line, {}),
+    "ScriptedInputAtATerminalTakesNoWait": (
+        case_scripted_input_at_a_terminal_takes_no_wait, {"stdin_data": b"4\n9\n0\n"}),
+    "EndOfInputMidLineFromAFile": (
+        case_end_of_input_mid_line_from_a_file, {"stdin_data": b"1\n2\n1 2 3"}),
+    "TypedAheadLinesAreTakenOneAtATime": (case_typed_ahead_lines_are_taken_one_at_a_time, {}),
+    "IgnoredSighupStaysIgnored": (ignored_signal_case(signal.SIGHUP), None),
+    "IgnoredSigintStaysIgnored": (ignored_signal_case(signal.SIGINT), None),
+    "IgnoredSigquitStaysIgnored": (ignored_signal_case(signal.SIGQUIT), None),
+}
+
+
+def main():
+    name = sys.argv[2]
+    run, options = CASES[name]
+    if options is None:  # no terminal
+        try:
+            run()
+        except Failure as e:
+            print("FAILED:", e)
+            sys.exit(1)
+        print("passed")
+        return
+    options = dict(options)
+    if isinstance(run, tuple):
+        run, encoding, env = run
+        if env == "gbk":
+            env = gbk_locale()
+            if env is None:
+                print("no GBK locale and no way to make one (localedef, Debian's locales)")
+                sys.exit(77)
+        options.update(encoding=encoding, env=env)
+    s = Session(**options)
+    try:
+        run(s)
+    except Failure as e:
+        print("FAILED:", e)
+        sys.exit(1)
+    finally:
+        s.close()
+    print("passed")
+
+
+if __name__ == "__main__":
+    main()
