@@ -2,12 +2,12 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test test-asan fuzz-build fuzz-smoke fuzz fuzz-corpus fuzz-coverage bench pictures clean
+.PHONY: all deps build run test test-asan windows test-windows fuzz-build fuzz-smoke fuzz fuzz-corpus fuzz-coverage bench pictures clean
 
 all: build
 
 deps:
-	@./scripts/install-deps.sh
+	@WINDOWS=$(WINDOWS) ./scripts/install-deps.sh
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -18,7 +18,9 @@ run: build
 
 # The suite, the suite again under AddressSanitizer and UBSan, and a short fuzzing smoke run.
 # FUZZ=0 leaves the fuzzer out; otherwise a missing libFuzzer runtime is an error.
+# WINDOWS=0 leaves out numkit.exe's tests under wine (and the packages they need).
 FUZZ ?= 1
+WINDOWS ?= 1
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -26,6 +28,33 @@ test: build
 ifneq ($(FUZZ),0)
 	$(MAKE) fuzz-smoke
 endif
+ifneq ($(WINDOWS),0)
+	$(MAKE) test-windows
+endif
+
+# numkit.exe for 64-bit Windows, cross-built with mingw-w64, and its tests under wine: the
+# in-process suite as a Windows program and sessions of the exe against the Linux binary.
+# GoogleTest is built once from Debian's sources with the same toolchain, into the build's
+# staging folder.
+WIN_BUILD ?= build-windows
+WIN_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64-x86_64.cmake
+WIN_STAGE := $(CURDIR)/$(WIN_BUILD)/stage
+
+windows: deps
+	@test -f $(WIN_STAGE)/lib/libgtest.a || { \
+	  cmake -S /usr/src/googletest -B $(WIN_BUILD)/googletest -DCMAKE_TOOLCHAIN_FILE=$(WIN_TOOLCHAIN) \
+	    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX=$(WIN_STAGE) && \
+	  cmake --build $(WIN_BUILD)/googletest -j $(JOBS) && cmake --install $(WIN_BUILD)/googletest; }
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(WIN_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DNUMKIT_MINGW_STAGING=$(WIN_STAGE) -DNUMKIT_LINUX_BUILD=$(CURDIR)/$(BUILD)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# One wine session for the whole run (scripts/wine-session.sh): a test then costs hundredths
+# of a second, not seconds.
+# The plot window's tests (label window) in a session of their own, on an Xvfb display.
+test-windows: build windows
+	./scripts/wine-session.sh sh -c 'cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE window'
+	./scripts/wine-window-session.sh sh -c 'cd $(WIN_BUILD) && ctest --output-on-failure -L window'
 
 test-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMKIT_SANITIZE=ON
@@ -83,6 +112,12 @@ bench: build
 	/usr/bin/python3 bench/run_bench.py --build $(BUILD) --out $(BUILD)/bench-results.md \
 	  $(if $(filter-out 0,$(QUICK)),--quick) $(if $(filter-out 0,$(SWEEP)),--sweep) \
 	  $(if $(PIN),--pin $(PIN))
+ifneq ($(WINDOWS),0)
+	$(MAKE) windows
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target numkit_kernel_bench
+	./scripts/wine-session.sh /usr/bin/python3 bench/run_bench.py --build $(BUILD) --only windows \
+	  --windows $(WIN_BUILD) --out $(BUILD)/bench-windows.md $(if $(filter-out 0,$(QUICK)),--quick)
+endif
 
 # docs/plot.png, res/numkit.bmp and res/numkit.png, drawn by the code; make test checks they are current.
 pictures: build
@@ -99,4 +134,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-cov
+	rm -rf $(BUILD) build-asan build-fuzz build-cov $(WIN_BUILD)

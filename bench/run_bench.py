@@ -321,6 +321,35 @@ def number_io(bench, work, repeats, report):
     report("")
 
 
+# --- numkit.exe under wine ----------------------------------------------------------------
+
+def windows_determinant(linux_bench, windows_bench, work, repeats, report):
+    """The determinant of order 1000 by the Linux and the Windows build of the kernel bench,
+    taking turns; the Windows one runs under wine (inside scripts/wine-session.sh)."""
+    n = 1000
+    wine = os.environ.get("NUMKIT_WINE", "/usr/lib/wine/wine64")
+    rng = np.random.default_rng(1000 + n)
+    fa = write_once(os.path.join(work, "a-%d.f64" % n),
+                    lambda t: rng.uniform(-1, 1, (n, n)).tofile(t))
+    cores = os.cpu_count() or 1
+    report("## numkit.exe under wine (determinant of order 1000)\n")
+    report("`determinant_by_elimination` built by mingw-w64 and run under wine %s, against the "
+           "Linux build on the same matrix, taking turns; medians of %d runs." % (
+               subprocess.run([wine, "--version"], capture_output=True, text=True).stdout.strip(),
+               6 * repeats) + "\n")
+    report("| threads | Linux s | wine s | wine/Linux time |")
+    report("|---:|---:|---:|---:|")
+    for threads in (1, cores):
+        lin, win = [], []
+        for _ in range(6):
+            lin += map(float, times_of([linux_bench, "det", str(n), str(threads), str(repeats), fa]).split())
+            win += map(float, times_of([wine, windows_bench, "det", str(n), str(threads),
+                                        str(repeats), "Z:" + fa]).split())
+        a, b = statistics.median(lin), statistics.median(win)
+        report("| %d | %s | %s | %.2f |" % (threads, fmt_s(a), fmt_s(b), b / a))
+    report("")
+
+
 def machine():
     """The processor as /proc/cpuinfo names it, with its family and model."""
     info = {}
@@ -345,7 +374,8 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--build", default="build", help="the Release build directory")
     p.add_argument("--quick", action="store_true", help="fewer runs, no order 4000")
-    p.add_argument("--only", choices=["e2e", "kernels", "io", "sweep"], action="append",
+    p.add_argument("--windows", help="also time the Windows build in this folder under wine")
+    p.add_argument("--only", choices=["e2e", "kernels", "io", "sweep", "windows"], action="append",
                    help="run only these tables (may be repeated)")
     p.add_argument("--out", help="also write the tables to this file")
     p.add_argument("--sweep", action="store_true",
@@ -362,7 +392,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     repeats = 3 if args.quick else 5
     orders = [500, 1000, 2000] + ([] if args.quick else [4000])
-    only = set(args.only or ["e2e", "kernels", "io"])
+    only = set(args.only or ["e2e", "kernels", "io", "windows"])
 
     lines = []
 
@@ -393,6 +423,10 @@ def main():
         number_io(io_bench, work, repeats, report)
     if sweep_too:
         sweep(kernel_bench, work, info, args.pin, report)
+    if "windows" in only and args.windows:
+        windows_determinant(kernel_bench, os.path.join(os.path.abspath(args.windows), "bench",
+                                                       "numkit_kernel_bench.exe"),
+                            work, repeats, report)
     report("Took %.0f s; load average at the end %.1f." % (time.time() - t0, os.getloadavg()[0]))
     if args.out:
         with open(args.out, "w") as f:

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdarg>
 #include <cstdint>
@@ -266,27 +267,146 @@ void say_too_large() {
 
 void print_text(std::string_view text) { current->write(text); }
 
-void print(const char* fmt, ...) {
+namespace {
+
+// The text of an infinity or NaN, as glibc's printf spells it, on every system ("-nan" for a
+// NaN with its sign bit set: Windows' C runtime would say "nan"), padded to width.
+void append_non_finite(std::string& out, double value, bool upper, char sign_flag, int width,
+                       bool left) {
+    std::string text;
+    if (std::signbit(value)) {
+        text.push_back('-');
+    } else if (sign_flag) {
+        text.push_back(sign_flag);
+    }
+    text += std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+    std::size_t pad = width > 0 && static_cast<std::size_t>(width) > text.size()
+                          ? static_cast<std::size_t>(width) - text.size()
+                          : 0;
+    if (!left) out.append(pad, ' ');
+    out += text;
+    if (left) out.append(pad, ' ');
+}
+
+void append_printf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void append_printf(std::string& out, const char* fmt, ...) {
     char small[512];
     va_list ap;
     va_start(ap, fmt);
-    va_list again;
-    va_copy(again, ap);
     int n = std::vsnprintf(small, sizeof small, fmt, ap);
     va_end(ap);
-    if (n < 0) {
-        va_end(again);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        out.append(small, static_cast<std::size_t>(n));
         return;
     }
-    if (static_cast<std::size_t>(n) < sizeof small) {
-        current->write(std::string_view(small, n));
-    } else {
-        std::string big(static_cast<std::size_t>(n) + 1, '\0');
-        std::vsnprintf(big.data(), big.size(), fmt, again);
-        big.resize(n);
-        current->write(big);
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n) + 1);
+    va_start(ap, fmt);
+    std::vsnprintf(out.data() + at, static_cast<std::size_t>(n) + 1, fmt, ap);
+    va_end(ap);
+    out.resize(at + static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+// One conversion at a time: numkit spells the non-finite numbers itself and prints "%.Nf"
+// with its own exact digits; the C library does the rest.
+void print(const char* fmt, ...) {
+    std::string out;
+    va_list ap;
+    va_start(ap, fmt);
+    const char* p = fmt;
+    while (*p) {
+        const char* pct = std::strchr(p, '%');
+        if (!pct) {
+            out.append(p);
+            break;
+        }
+        out.append(p, static_cast<std::size_t>(pct - p));
+        // The conversion again, with any '*' replaced by its number.
+        std::string spec = "%";
+        const char* q = pct + 1;
+        bool left = false, flags_or_width = false;
+        char sign_flag = 0;
+        for (; *q && std::strchr("-+ #0", *q); ++q) {
+            spec.push_back(*q);
+            if (*q == '-') left = true;
+            if (*q == '+') sign_flag = '+';
+            if (*q == ' ' && sign_flag != '+') sign_flag = ' ';
+            if (*q != '0') flags_or_width = true;
+        }
+        int width = 0;
+        if (*q == '*') {
+            width = va_arg(ap, int);
+            ++q;
+            if (width < 0) {
+                left = true;
+                width = -width;
+                spec.push_back('-');
+            }
+            spec += std::to_string(width);
+        } else {
+            for (; *q >= '0' && *q <= '9'; ++q) {
+                width = width * 10 + (*q - '0');
+                spec.push_back(*q);
+            }
+        }
+        if (width > 0) flags_or_width = true;
+        int precision = -1;
+        if (*q == '.') {
+            ++q;
+            precision = 0;
+            if (*q == '*') {
+                precision = va_arg(ap, int);
+                ++q;
+            } else {
+                for (; *q >= '0' && *q <= '9'; ++q) precision = precision * 10 + (*q - '0');
+            }
+            if (precision >= 0) {
+                spec.push_back('.');
+                spec += std::to_string(precision);
+            }
+        }
+        std::string length;
+        while (*q && std::strchr("hljztL", *q)) length.push_back(*q++);
+        const char conv = *q;
+        if (!conv) break;
+        p = q + 1;
+        spec += length;
+        spec.push_back(conv);
+        switch (conv) {
+            case '%': out.push_back('%'); break;
+            case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
+                double v = length == "L" ? static_cast<double>(va_arg(ap, long double)) : va_arg(ap, double);
+                if (!std::isfinite(v)) {
+                    append_non_finite(out, v, conv >= 'A' && conv <= 'Z', sign_flag, width, left);
+                } else if (conv == 'f' && !flags_or_width) {
+                    append_fixed(out, v, precision < 0 ? 6 : precision);
+                } else {
+                    if (length == "L") spec.erase(spec.size() - 2, 1);
+                    append_printf(out, spec.c_str(), v);
+                }
+                break;
+            }
+            case 's': append_printf(out, spec.c_str(), va_arg(ap, const char*)); break;
+            case 'c': append_printf(out, spec.c_str(), va_arg(ap, int)); break;
+            case 'p': append_printf(out, spec.c_str(), va_arg(ap, void*)); break;
+            default:
+                if (length == "ll" || length == "j") {
+                    append_printf(out, spec.c_str(), va_arg(ap, long long));
+                } else if (length == "l") {
+                    append_printf(out, spec.c_str(), va_arg(ap, long));
+                } else if (length == "z" || length == "t") {
+                    append_printf(out, spec.c_str(), va_arg(ap, std::size_t));
+                } else {
+                    append_printf(out, spec.c_str(), va_arg(ap, int));
+                }
+                break;
+        }
     }
-    va_end(again);
+    va_end(ap);
+    current->write(out);
 }
 
 namespace {
@@ -395,12 +515,22 @@ char* put_fixed_fast(char* p, double value, int decimals) {
 }  // namespace
 
 char* put_fixed(char* p, double value, int decimals) {
+    if (!std::isfinite(value)) {
+        std::string text;
+        append_non_finite(text, value, false, 0, 0, false);
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
     if (char* end = put_fixed_fast(p, value, decimals)) return end;
     auto r = std::to_chars(p, p + kFixedRoom, value, std::chars_format::fixed, decimals);
     return r.ptr;  // kFixedRoom holds the 309 integer digits of the largest double
 }
 
 void append_fixed(std::string& out, double value, int decimals) {
+    if (!std::isfinite(value)) {
+        append_non_finite(out, value, false, 0, 0, false);
+        return;
+    }
     if (decimals >= 0 && decimals <= kFixedMaxDecimals) {
         char buf[kFixedRoom];
         out.append(buf, static_cast<std::size_t>(put_fixed(buf, value, decimals) - buf));

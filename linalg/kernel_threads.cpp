@@ -1,6 +1,7 @@
 // A fixed pool of workers woken for each call of run_parts. Parts are taken from a shared
 // counter, so a slow worker (the machine may be busy) holds up no more than its own part.
 #include "linalg/kernel_threads.h"
+#include "platform/sync.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +27,7 @@ class Pool {
 public:
     ~Pool() {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<PoolMutex> lock(mutex_);
             stopping_ = true;
         }
         wake_.notify_all();
@@ -36,7 +37,7 @@ public:
     void run(int parts, int threads, const std::function<void(int)>& part) {
         grow(threads - 1);
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<PoolMutex> lock(mutex_);
             job_ = &part;
             parts_ = parts;
             next_.store(0);
@@ -47,7 +48,7 @@ public:
         }
         wake_.notify_all();
         int finished = take_parts();
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<PoolMutex> lock(mutex_);
         done_ += finished;
         // Every helper of this call has joined and left before the next call may start.
         finished_.wait(lock, [&] { return done_ == parts_ && joined_ == helpers_ && active_ == 0; });
@@ -74,7 +75,7 @@ private:
 
     void serve(int id) {
         unsigned long seen = 0;
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<PoolMutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
@@ -92,9 +93,9 @@ private:
     }
 
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable finished_;
+    PoolMutex mutex_;
+    PoolCondition wake_;
+    PoolCondition finished_;
     const std::function<void(int)>* job_ = nullptr;
     std::atomic<int> next_{0};
     int parts_ = 0;

@@ -24,3 +24,5 @@ std::vector<std::uint32_t> icon_pixels();
 std::string icon_bmp();
 // The icon as a PNG (res/numkit.png holds this; it is installed for the desktop's menus).
 std::string icon_png();
+// The same as a Windows icon file (res/numkit.ico, numkit.exe's icon 101).
+std::string icon_ico();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics_backends.h"
+#include "platform/portable_math.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ std::vector<std::uint32_t> icon_pixels() {
     const int zero = 76;
     fill(px, 8, zero, 119, zero + 1);  // zero line
     fill(px, 16, 10, 17, 117);         // vertical axis
-    // Eight samples of a damped cosine, each a stem with a round head.
+    // Eight samples of a damped cosine, each a stem with a round head (numkit's own cos and
+    // exp: the same pixels from every C library).
     for (int i = 0; i < 8; ++i) {
         int x = 28 + 12 * i;
-        int y = zero - static_cast<int>(std::lround(52 * std::cos(i * 0.9) * std::exp(-0.18 * i)));
+        int y = zero - static_cast<int>(std::lround(52 * portable_cos(i * 0.9) * portable_exp(-0.18 * i)));
         fill(px, x, std::min(y, zero), x + 1, std::max(y, zero));
         for (int dy = -4; dy <= 4; ++dy)
             for (int dx = -4; dx <= 5; ++dx)
@@ -77,3 +79,34 @@ std::string icon_bmp() {
 }
 
 std::string icon_png() { return encode_png(kSide, kSide, icon_pixels()); }
+
+// The icon file Windows wants: the BMP's image (its header without the file header, the
+// height doubled to count the mask) and a transparency mask of zeros, all of it opaque.
+std::string icon_ico() {
+    const std::string bmp = icon_bmp();
+    std::string image = bmp.substr(14);
+    const std::uint32_t doubled = kSide * 2;
+    for (int b = 0; b < 4; ++b) image[8 + b] = static_cast<char>(doubled >> (8 * b) & 0xFF);
+    image.append(static_cast<std::size_t>(kSide / 8) * kSide, '\0');  // rows of 16 bytes: aligned
+    std::string ico;
+    auto put16 = [&](std::uint32_t v) {
+        ico.push_back(static_cast<char>(v & 0xFF));
+        ico.push_back(static_cast<char>(v >> 8 & 0xFF));
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    put16(0);  // ICONDIR: reserved, type 1 (icon), one image
+    put16(1);
+    put16(1);
+    ico.push_back(static_cast<char>(kSide));  // its entry: 128 x 128, no palette
+    ico.push_back(static_cast<char>(kSide));
+    ico.push_back(0);
+    ico.push_back(0);
+    put16(1);   // planes
+    put16(24);  // bits per pixel
+    put32(static_cast<std::uint32_t>(image.size()));
+    put32(6 + 16);  // where the image starts
+    return ico + image;
+}

@@ -12,6 +12,10 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev groff man-db desktop-file-utils
 )
+# numkit.exe and its tests under wine (WINDOWS=0 leaves them out).
+if [ "${WINDOWS:-1}" != 0 ]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

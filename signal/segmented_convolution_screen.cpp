@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "linalg/matrix.h"
+#include "platform/portable_math.h"
 #include "signal/circular_convolve.h"
 #include "signal/convolution.h"
 #include "signal/sequence.h"
@@ -23,11 +24,12 @@ namespace {
 constexpr int kDemoLength = 40;
 constexpr int kMinPositions = 47;  // the demonstration's 40 + 8 - 1
 
-// The demonstration signal cos(pi n / 10) + cos(2 pi n / 5), with pi as 3.1415926.
+// The demonstration signal cos(pi n / 10) + cos(2 pi n / 5), with pi as 3.1415926; numkit's
+// own cos, so its digits and its plot are the same on every system.
 Sequence demonstration_signal() {
     Sequence x(kDemoLength);
     for (int n = 0; n < kDemoLength; ++n)
-        x[n] = std::cos(n * 3.1415926 / 10) + std::cos(n * 6.2831852 / 5);
+        x[n] = portable_cos(n * 3.1415926 / 10) + portable_cos(n * 6.2831852 / 5);
     return x;
 }
 

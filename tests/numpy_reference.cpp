@@ -1,5 +1,11 @@
 #include "tests/numpy_reference.h"
 
+#ifdef _WIN32
+// Under wine no Linux program can be started: the Linux suite makes these comparisons.
+std::optional<std::vector<double>> numpy_eval(const std::string&, const std::vector<const Matrix*>&) {
+    return std::nullopt;
+}
+#else
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,3 +77,4 @@ std::optional<std::vector<double>> numpy_eval(const std::string& code,
     std::remove(data.c_str());
     return result;
 }
+#endif

@@ -168,6 +168,7 @@ TEST(Output, FixedMatchesPrintf) {
     }
     int failures = 0;
     for (double v : values) {
+        if (std::isnan(v)) continue;  // the C libraries disagree on its sign: below
         for (const Format& f : formats) {
             char buf[512];
             std::snprintf(buf, sizeof buf, f.printf_format, v);
@@ -180,6 +181,46 @@ TEST(Output, FixedMatchesPrintf) {
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+// NaN and the infinities as glibc spells them, on every system (Windows' C runtime prints a
+// negative NaN as "nan"): in the fixed formats and in print's conversions alike.
+TEST(Output, NonFiniteNumbersAreSpelledTheSameEverywhere) {
+    double negative_nan = -std::numeric_limits<double>::quiet_NaN();
+    volatile double zero = 0.0;
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{std::numeric_limits<double>::quiet_NaN(), "nan"}, {negative_nan, "-nan"},
+                 {zero / zero, std::signbit(zero / zero) ? "-nan" : "nan"},
+                 {INFINITY, "inf"}, {-INFINITY, "-inf"}};
+    for (const Case& c : cases) {
+        for (int decimals : {0, 2, 3, 4, 6, 10, 25}) {
+            std::string s;
+            append_fixed(s, c.value, decimals);
+            EXPECT_EQ(s, c.text) << decimals;
+        }
+        std::string text = c.text;
+        std::string out = run_with_input("", [&] { print("%.4f|%0.4f|%lf|%8.2f|%-6f|%+f|%e|%G", c.value,
+                                                         c.value, c.value, c.value, c.value, c.value,
+                                                         c.value, c.value); });
+        std::string upper = text;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::string padded = std::string(8 - text.size(), ' ') + text;
+        std::string left = text + std::string(6 - text.size(), ' ');
+        std::string plus = text[0] == '-' ? text : "+" + text;
+        EXPECT_EQ(out, text + "|" + text + "|" + text + "|" + padded + "|" + left + "|" + plus + "|" +
+                           text + "|" + upper);
+    }
+}
+
+// print's other conversions are the C library's.
+TEST(Output, PrintFormatsEachConversion) {
+    std::string out = run_with_input("", [] {
+        print("%d|%5d|%-3d|%s|%c|%%|%.2f|%8.3f|%08.2f|%e|%lld|%*d", -12, 7, 4, "文字", 'x', 2.675,
+              -1.0625, 3.14159, 12345.678, 1234567890123LL, 4, 9);
+    });
+    EXPECT_EQ(out, "-12|    7|4  |文字|x|%|2.67|  -1.062|00003.14|1.234568e+04|1234567890123|   9");
 }
 
 // The "%lf" read gives the value strtod gives, on numbers as users and programs write them.

@@ -7,6 +7,7 @@
 
 #include "console/memory_console.h"
 #include "platform/graphics.h"
+#include "platform/terminal.h"
 #include "signal/stem_plot.h"
 
 namespace {
@@ -104,12 +105,14 @@ TEST(ConsolePicture, ScalesThePictureToTheTerminalInBraille) {
     });
     set_graphics_backend(GraphicsBackend::headless);
     // 80 x 24 terminal, two lines kept for the closing hint and the input: 160 x 88 dots,
-    // 7.5 pixels a dot across and 600 / 88 down; 80 columns by 22 lines.
+    // 7.5 pixels a dot across and 600 / 88 down; 80 columns by 22 lines. Without braille
+    // (the Windows console's fonts): ASCII cells of 1 x 2 dots, 80 x 44 dots, the same lines.
+    const bool braille = terminal_has_braille();
     std::string top;
-    for (int i = 0; i < 80; ++i) top += "\u2809";  // dots 1 and 4: the top of both columns
+    for (int i = 0; i < 80; ++i) top += braille ? "\u2809" : "'";  // the top of every cell
     std::string expected = "<clear>" + top + "\n";
     for (int i = 0; i < 20; ++i) expected += "\n";
-    expected += "\u2840\n";  // dot 7: bottom left
+    expected += braille ? "\u2840\n" : ".\n";  // the bottom dot, left
     expected += "（输入0并回车关闭图形）\n";
     EXPECT_EQ(out, expected);
 }
@@ -137,15 +140,20 @@ TEST(ConsolePicture, ShowsOnlyTheAxisAndTheStemsAcrossTheTerminal) {
     std::string out = run_with_input("0\n\n", [&] { show_stem_plot(six, 6); });
     set_graphics_backend(GraphicsBackend::headless);
     std::vector<std::string> lines = picture_lines(out);
-    // Axis and stems span 180 ... 320 of 1200 pixels: unscaled across, 71 columns, the
-    // stems 10 columns apart; the 560-pixel axis and its margins fill 22 lines.
+    // Axis and stems span 180 ... 320 of 1200 pixels: in braille unscaled across, 71 columns,
+    // the stems 10 columns apart; without braille (one dot a column) squeezed into the 80
+    // columns. The 560-pixel axis and its margins fill 22 lines.
+    const bool braille = terminal_has_braille();
     ASSERT_EQ(lines.size(), 22u);
     int widest = 0;
     for (const std::string& l : lines) widest = std::max(widest, columns(l));
-    EXPECT_EQ(widest, 71);
+    EXPECT_EQ(widest, braille ? 71 : 80);
     // Just above the zero line: the axis and the stems of 1, 3, 5 and 3, each its own cell.
     const std::string& above = lines[11];
-    int stems = static_cast<int>(std::count(above.begin(), above.end(), '\xE2'));
+    auto count = [&](char c) {
+        return static_cast<int>(std::count(above.begin(), above.end(), c));
+    };
+    int stems = braille ? count('\xE2') : static_cast<int>(above.size()) - count(' ');
     EXPECT_GE(stems, 5) << above;  // the axis and the stems of 1, 3, 5 and 3
 }
 

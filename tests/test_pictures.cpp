@@ -53,4 +53,5 @@ TEST(Pictures, TheReadmePlotIsTheDemonstrationsSum) {
 TEST(Pictures, TheIconFilesAreTheIconTheWindowShows) {
     expect_file("res/numkit.bmp", icon_bmp());
     expect_file("res/numkit.png", icon_png());
+    expect_file("res/numkit.ico", icon_ico());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <regex>
@@ -40,12 +41,10 @@ std::string typed(const std::vector<double>& v) {
     return s;
 }
 
-// How this machine's printf spells the NaN that 0/0 gives ("-nan" on x86-64).
+// The NaN that 0/0 gives, as numkit spells it on every system: x86-64 sets its sign bit.
 std::string nan_text() {
     volatile double zero = 0.0;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%.4f", zero / zero);
-    return buf;
+    return std::signbit(zero / zero) ? "-nan" : "nan";
 }
 
 }  // namespace
