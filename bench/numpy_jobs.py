@@ -5,6 +5,7 @@ included), echoes what it read in numkit's formats, computes the result with num
 it in numkit's formats. The kernel and I/O jobs time numpy alone.
 
     numpy_jobs.py det|solve|inverse|product|power|convolution|hurwitz < session.txt
+    numpy_jobs.py roots < session.txt
     numpy_jobs.py kernel det|solve|product N REPEATS A.f64 [B.f64]
     numpy_jobs.py io NUMBERS.txt COLUMNS REPEATS
 
@@ -134,6 +135,19 @@ def hurwitz(lines):
               "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n")
 
 
+def roots(lines):
+    # 2, n, the n + 1 coefficients on one line, two Enters, 0
+    n = int(lines[1])
+    c = np.loadtxt(lines[2:3], ndmin=1)
+    out.write("请依次输入%d个方程的系数" % (n + 1))
+    r = np.roots(c)
+    for z in sorted(r[r.imag == 0].real):
+        out.write("实数解是:%0.4f\n" % z)
+    for z in sorted(r[r.imag > 0], key=lambda z: (z.real, z.imag)):
+        out.write("\n X1=%.4f-%.4fi  X2=%.4f+%.4fi" % (z.real, z.imag, z.real, z.imag))
+    out.write("\n")
+
+
 def kernel(args):
     name, n, repeats = args[0], int(args[1]), int(args[2])
     a = np.fromfile(args[3]).reshape(n, n)
@@ -186,6 +200,8 @@ def main():
     if job == "io":
         return io(sys.argv[2:])
     lines = sys.stdin.buffer.read().split(b"\n")
+    if job == "roots":
+        return roots(lines)
     {"det": det, "solve": solve, "inverse": inverse, "product": product, "power": power,
      "convolution": convolution, "hurwitz": hurwitz}[job](lines)
 

@@ -11,7 +11,8 @@ inputs so that a busy machine slows both alike:
   number I/O  numbers read ("%lf") and printed ("%.2f", "%.10f", "%lf") per second.
 
 With --sweep, a fourth table times the kernels (one thread) at a few block and tile sizes
-around the ones the rule chose for this processor, and says which was fastest.
+around the ones the rule chose for this processor, and says which was fastest. The last
+table times the roots screen against numpy.roots at degree 30, 300 and 1000.
 
 Ratios are numkit's time over numpy's: below 1 numkit is faster.
 """
@@ -166,6 +167,40 @@ def end_to_end(numkit, work, repeats, report):
             npy.append(timed([PYTHON, JOBS, job], path, numpy_env()))
         a, b = statistics.median(nk), statistics.median(npy)
         report("| %s | %d | %s | %s | %.2f |" % (title, n, fmt_s(a), fmt_s(b), a / b))
+    report("")
+
+
+# The roots screen: integer coefficients -9 ... 9, the leading one non-zero.
+ROOT_DEGREES = [30, 300, 1000]
+
+
+def polynomial_roots(numkit, work, repeats, report):
+    report("## Polynomial roots: scripted session, output to /dev/null\n")
+    report("numkit's roots screen (one root at a time, polished and checked, the roots found "
+           "together where a check fails) against `numpy.roots` (eigenvalues of the companion "
+           "matrix), coefficients random integers -9 ... 9.\n")
+    report("| degree | numkit s | numpy s | numkit/numpy |")
+    report("|---:|---:|---:|---:|")
+    env = numkit_env()
+    for n in ROOT_DEGREES:
+        path = os.path.join(work, "session-roots-%d.txt" % n)
+
+        def make(tmp):
+            rng = np.random.default_rng(3000 + n)
+            c = rng.integers(-9, 10, n + 1)
+            c[0] = rng.integers(1, 10)
+            with open(tmp, "w") as f:
+                f.write("2\n%d\n%s\n\n0\n" % (n, " ".join(map(str, c))))
+        write_once(path, make)
+        shown = output_of([numkit], path, env)
+        if "解是" not in shown and "X1=" not in shown or not shown.endswith(FAREWELL):
+            sys.exit("the roots session did not run as intended (see %s)" % path)
+        nk, npy = [], []
+        for _ in range(repeats if n < 1000 else max(2, repeats - 2)):
+            nk.append(timed([numkit], path, env))
+            npy.append(timed([PYTHON, JOBS, "roots"], path, numpy_env()))
+        a, b = statistics.median(nk), statistics.median(npy)
+        report("| %d | %s | %s | %.2f |" % (n, fmt_s(a), fmt_s(b), a / b))
     report("")
 
 
@@ -375,7 +410,8 @@ def main():
     p.add_argument("--build", default="build", help="the Release build directory")
     p.add_argument("--quick", action="store_true", help="fewer runs, no order 4000")
     p.add_argument("--windows", help="also time the Windows build in this folder under wine")
-    p.add_argument("--only", choices=["e2e", "kernels", "io", "sweep", "windows"], action="append",
+    p.add_argument("--only", choices=["e2e", "kernels", "io", "sweep", "windows", "roots"],
+                   action="append",
                    help="run only these tables (may be repeated)")
     p.add_argument("--out", help="also write the tables to this file")
     p.add_argument("--sweep", action="store_true",
@@ -392,7 +428,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     repeats = 3 if args.quick else 5
     orders = [500, 1000, 2000] + ([] if args.quick else [4000])
-    only = set(args.only or ["e2e", "kernels", "io", "windows"])
+    only = set(args.only or ["e2e", "kernels", "io", "windows", "roots"])
 
     lines = []
 
@@ -427,6 +463,8 @@ def main():
         windows_determinant(kernel_bench, os.path.join(os.path.abspath(args.windows), "bench",
                                                        "numkit_kernel_bench.exe"),
                             work, repeats, report)
+    if "roots" in only:
+        polynomial_roots(numkit, work, repeats, report)
     report("Took %.0f s; load average at the end %.1f." % (time.time() - t0, os.getloadavg()[0]))
     if args.out:
         with open(args.out, "w") as f:

@@ -14,11 +14,14 @@
 // The quotient is formed from the top (stable when the factor holds the smaller roots), from
 // the bottom (stable for the larger ones) or from both, joined where they agree best; the
 // one that multiplies back closest to a is kept.
+//
+// The n-th root, the cosines and the moduli are numkit's own, so the factor found is the
+// same bits on every system.
 #include <cmath>
 #include <complex>
-#include <numbers>
 
 #include "poly/polynomial_roots.h"
+#include "poly/portable_math.h"
 
 namespace {
 
@@ -32,16 +35,20 @@ struct Factor {
 
 // |a(z)| relative to the size of its terms, for both roots z of x^2 + u x + v.
 double root_residual(const double* a, int n, Factor f) {
-    std::complex<double> disc = std::sqrt(std::complex<double>(f.u * f.u - 4 * f.v, 0));
+    double d = f.u * f.u - 4 * f.v;
+    if (d != d) return INFINITY;
+    std::complex<double> disc = d >= 0 ? std::complex<double>(std::sqrt(d), 0)
+                                       : std::complex<double>(0, std::sqrt(-d));
     double worst = 0;
     for (std::complex<double> z : {(-f.u - disc) / 2.0, (-f.u + disc) / 2.0}) {
         std::complex<double> value = 0;
-        double scale = 0, modulus = std::abs(z);
+        double scale = 0, size = modulus(z.real(), z.imag());
         for (int k = 0; k <= n; ++k) {
             value = value * z + a[k];
-            scale = scale * modulus + std::fabs(a[k]);
+            scale = scale * size + std::fabs(a[k]);
         }
-        double r = scale > 0 ? std::abs(value) / scale : std::abs(value);
+        double v = modulus(value.real(), value.imag());
+        double r = scale > 0 ? v / scale : v;
         if (!(r <= worst)) worst = r;  // NaN counts as the worst
     }
     return std::isnan(worst) ? INFINITY : worst;
@@ -89,15 +96,19 @@ std::vector<Factor> starts(const double* a, int n) {
     if (a[n - 2] != 0) list.push_back({a[n - 1] / a[n - 2], a[n] / a[n - 2]});
     double radius = 1;
     if (a[n] != 0) {
-        double g = std::pow(std::fabs(a[n] / a[0]), 1.0 / n);
+        double g = real_power(std::fabs(a[n] / a[0]), 1.0 / n);
         if (std::isfinite(g) && g > 0) radius = g;
     }
     const double scales[] = {1, 0.5, 2, 0.2, 5, 0.05, 20};
-    const double angles[] = {1.0 / 3, 2.0 / 3, 1.0 / 2, 1.0 / 6, 5.0 / 6, 1.0 / 4, 3.0 / 4};
+    // cos(a pi) for a = 1/3, 2/3, 1/2, 1/6, 5/6, 1/4, 3/4, each the cosine of the double
+    // a * pi correctly rounded (so cos(pi / 2) is 6.1e-17, not 0).
+    const double cosines[] = {0x1.0000000000001p-1,  -0x1.ffffffffffffcp-2, 0x1.1a62633145c07p-54,
+                              0x1.bb67ae8584cabp-1,  -0x1.bb67ae8584cabp-1, 0x1.6a09e667f3bcdp-1,
+                              -0x1.6a09e667f3bccp-1};
     for (double scale : scales)
-        for (double angle : angles) {
+        for (double cosine : cosines) {
             double r = radius * scale;
-            list.push_back({-2 * r * std::cos(angle * std::numbers::pi), r * r});
+            list.push_back({-2 * r * cosine, r * r});
         }
     return list;
 }

@@ -4,11 +4,15 @@
 // A point is accepted when |p| and the last step are both within 1e-7, or when p is exactly
 // 0. The iteration gives up (empty result) after kNewtonMaxSteps steps, at an iterate where
 // p' is exactly 0 (the step would be infinite), and when it stops on a point that is not a
-// finite number or where p is not a number: none of these is a root.
+// finite number or where p is not a number: none of these is a root. A point within both
+// tolerances whose next step |p/p'| would still exceed kLargestPendingStep is not accepted:
+// this happens at the start point (where the last step is 0 by construction) of a
+// polynomial whose values are all small.
 #include <cmath>
 
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
+#include "poly/root_check.h"
 
 namespace {
 
@@ -21,7 +25,7 @@ std::optional<double> accept(double x) {
 
 }  // namespace
 
-std::optional<double> newton_root(double x0) {
+std::optional<double> newton_root(double x0, bool past_flat_points) {
     const double* c = poly_coeffs.data();
     if (poly_degree == 1) return -c[1] / c[0];
 
@@ -34,8 +38,18 @@ std::optional<double> newton_root(double x0) {
     for (int step = 0;; ++step) {
         double value = poly_value(cur);
         // A value or difference that is not a number is never greater: it ends the loop.
-        if (!(std::fabs(value) > kTolerance || std::fabs(cur - prev) > kTolerance))
-            return accept(cur);
+        if (!(std::fabs(value) > kTolerance || std::fabs(cur - prev) > kTolerance)) {
+            // Small values alone do not make a root when the whole polynomial is small: at a
+            // point whose own step is long, the iteration goes on.
+            double pending = value / poly_derivative(cur);
+            if (!past_flat_points || !(std::fabs(pending) > kLargestPendingStep) ||
+                !std::isfinite(pending))
+                return accept(cur);
+            if (step == kNewtonMaxSteps) return std::nullopt;
+            prev = cur;
+            cur = prev - pending;
+            continue;
+        }
         if (step == kNewtonMaxSteps) return std::nullopt;
         prev = cur;
         if (value == 0.0) return cur;

@@ -1,25 +1,40 @@
 #include "poly/polynomial.h"
 
-#include <cmath>
+#include <vector>
+
+#include "poly/integer_power.h"
 
 int poly_degree = 0;
 std::vector<double> poly_coeffs(1, 0.0);
 
+namespace {
+
+// x^0 ... x^n, each the correctly rounded power, formed one from the other.
+const std::vector<double>& powers_of(double x, int n) {
+    thread_local std::vector<double> powers;
+    integer_powers(x, n < 0 ? 0 : n, powers);
+    return powers;
+}
+
+}  // namespace
+
 double poly_value(double x) {
     const int n = poly_degree;
     const double* c = poly_coeffs.data();
+    const double* power = powers_of(x, n).data();
     double sum = 0.0;
-    for (int i = n; i >= 0; --i) sum = std::pow(x, static_cast<double>(i)) * c[n - i] + sum;
+    for (int i = n; i >= 0; --i) sum = power[i] * c[n - i] + sum;
     return sum;
 }
 
 double poly_derivative(double x) {
     const int n = poly_degree;
     const double* c = poly_coeffs.data();
+    const double* power = powers_of(x, n - 1).data();
     double sum = 0.0;
     for (int i = n - 1; i >= 0; --i) {
         double t = static_cast<double>(i + 1) * c[n - 1 - i];
-        sum = std::pow(x, static_cast<double>(i)) * t + sum;
+        sum = power[i] * t + sum;
     }
     return sum;
 }

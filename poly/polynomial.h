@@ -10,9 +10,9 @@
 extern int poly_degree;
 extern std::vector<double> poly_coeffs;
 
-// p(x) = sum over i = n ... 0 of pow(x, i) * c[n-i], each term powered on its own and added
-// in that order (no Horner scheme).
+// p(x) = sum over i = n ... 0 of x^i * c[n-i], added in that order (no Horner scheme); x^i
+// is the correctly rounded power (integer_power), so the value is the same bits everywhere.
 double poly_value(double x);
 
-// p'(x) = sum over i = n-1 ... 0 of pow(x, i) * ((i+1) * c[n-1-i]), in that order.
+// p'(x) = sum over i = n-1 ... 0 of x^i * ((i+1) * c[n-1-i]), in that order.
 double poly_derivative(double x);

@@ -11,8 +11,10 @@ void polynomial_roots_screen();
 
 // Newton iteration on the program-wide polynomial from x0 (degree 1 is solved directly).
 // Empty when the iteration does not settle on a finite point within its step bound, or meets
-// a point where the derivative is exactly 0.
-std::optional<double> newton_root(double x0);
+// a point where the derivative is exactly 0. past_flat_points: a point whose values are
+// within the tolerance but whose next step is not is passed by (false: accepted, as the
+// plain method does).
+std::optional<double> newton_root(double x0, bool past_flat_points = true);
 
 // Newton steps allowed before newton_root gives up.
 constexpr int kNewtonMaxSteps = 5000;
@@ -22,8 +24,35 @@ constexpr int kNewtonMaxSteps = 5000;
 // overwritten, the remainder is left in dividend[n].
 std::vector<double> deflate_linear(double* dividend, double* divisor, int n);
 
+// What the screen prints for one root or quadratic factor, before it is printed.
+struct RootLine {
+    enum Kind {
+        kReal,      // "实数解是:" a
+        kTwoReal,   // X1 = a, X2 = b
+        kDouble,    // X1 = X2 = a
+        kPair,      // a -+ b i
+        kGaveUp,    // the roots left (a of them) were not found
+        kNothing,   // a quadratic whose discriminant is not a number prints nothing
+    } kind;
+    double a = 0;
+    double b = 0;
+};
+
+// The roots of a x^2 + b x + c: a double root, two real roots or a complex pair.
+RootLine quadratic_roots(double a, double b, double c);
+
 // Prints the two roots of a x^2 + b x + c: a double root, two real roots or a complex pair.
 void solve_quadratic(double a, double b, double c);
+
+// The roots of the program-wide polynomial one at a time, each divided out (the polynomial
+// is left deflated): Newton's iteration, Bairstow's factors where it finds no real root,
+// the quadratic formula last. plain: Newton's iteration accepts any point where |p| is
+// within its tolerance, as the method was first written.
+std::vector<RootLine> roots_one_at_a_time(bool plain);
+
+// Prints lines in the screen's formats. A complex pair ends without a line end; whatever
+// follows it starts on a new line.
+void print_root_lines(const std::vector<RootLine>& lines);
 
 // A factor x^2 + p x + q of a polynomial of degree n >= 3 and the quotient it leaves
 // (n-1 coefficients, highest power first).

@@ -7,22 +7,38 @@
 #include "console/console.h"
 #include "poly/polynomial_roots.h"
 
-void solve_quadratic(double a, double b, double c) {
+RootLine quadratic_roots(double a, double b, double c) {
     double d = b * b - 4 * a * c;
     if (a < 0) {
         a = -a;
         b = -b;
         c = -c;
     }
-    if (d == 0) {
-        print("X1=X2=%.4f\n", -b / (2 * a));
-    } else if (d > 0) {
-        double x1 = (-b - std::sqrt(d)) / (2 * a);
-        double x2 = (-b + std::sqrt(d)) / (2 * a);
-        print("X1=%.4f  X2=%.4f\n", x1, x2);
-    } else if (d < 0) {
-        double re = -b / (2 * a);
-        double im = std::sqrt(-d) / (2 * a);
-        print("\n X1=%.4f-%.4fi  X2=%.4f+%.4fi", re, im, re, im);
+    if (d == 0) return {RootLine::kDouble, -b / (2 * a)};
+    if (d > 0) return {RootLine::kTwoReal, (-b - std::sqrt(d)) / (2 * a), (-b + std::sqrt(d)) / (2 * a)};
+    if (d < 0) return {RootLine::kPair, -b / (2 * a), std::sqrt(-d) / (2 * a)};
+    return {RootLine::kNothing};
+}
+
+void solve_quadratic(double a, double b, double c) { print_root_lines({quadratic_roots(a, b, c)}); }
+
+void print_root_lines(const std::vector<RootLine>& lines) {
+    bool line_open = false;
+    for (const RootLine& l : lines) {
+        if (line_open) print_text("\n");
+        line_open = false;
+        switch (l.kind) {
+            case RootLine::kReal: print("实数解是:%0.4f\n", l.a); break;
+            case RootLine::kTwoReal: print("X1=%.4f  X2=%.4f\n", l.a, l.b); break;
+            case RootLine::kDouble: print("X1=X2=%.4f\n", l.a); break;
+            case RootLine::kPair:
+                print("\n X1=%.4f-%.4fi  X2=%.4f+%.4fi", l.a, l.b, l.a, l.b);
+                line_open = true;
+                break;
+            case RootLine::kGaveUp:
+                print("亲，剩下的%d个根求不出来了，抱歉！\n", static_cast<int>(l.a));
+                break;
+            case RootLine::kNothing: break;
+        }
     }
 }

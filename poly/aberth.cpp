@@ -1,0 +1,178 @@
+// All roots of a polynomial at once: the Aberth-Ehrlich iteration.
+//
+// Each approximation z_i moves by w_i = N_i / (1 - N_i S_i), N_i = p(z_i) / p'(z_i) and
+// S_i = sum over j != i of 1 / (z_i - z_j): Newton's step on p / prod (x - z_j), which
+// keeps the approximations apart, so no root is divided out and none is found twice. The
+// z_i are updated in place, one after the other. The start points lie on circles whose radii
+// come from the upper convex hull of (k, log |a_k|) (a_k the coefficient of x^k): a hull edge
+// from k to l holds l - k roots of modulus near (|a_k| / |a_l|)^(1 / (l - k)). Roots at
+// exactly 0 (zero constant terms) are taken out first.
+//
+// N_i comes from Horner's scheme in z, or for |z| > 1 in y = 1/z on the reversed
+// coefficients, p / p' = z q / (n q - y q'), which does not overflow. An approximation stops
+// moving when |p(z)| falls to the rounding level of its evaluation (computed alongside),
+// or its step to the last bits of z. Complex arithmetic is written out, so the bits do not
+// depend on a library's complex division.
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "poly/portable_math.h"
+#include "poly/root_polish.h"
+
+namespace {
+
+using C = std::complex<double>;
+
+C mul(C x, C y) {
+    return {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
+}
+
+// Smith's division.
+C div(C x, C y) {
+    double a = x.real(), b = x.imag(), c = y.real(), d = y.imag();
+    if (std::fabs(c) >= std::fabs(d)) {
+        if (c == 0) return {a / c, b / c};
+        double r = d / c, t = c + d * r;
+        return {(a + b * r) / t, (b - a * r) / t};
+    }
+    double r = c / d, t = c * r + d;
+    return {(a * r + b) / t, (b * r - a) / t};
+}
+
+double size(C z) { return std::fabs(z.real()) + std::fabs(z.imag()); }
+
+// cos and sin of 2 pi t for t in [0, 1): Taylor series on the angle brought into
+// [-pi/4, pi/4] by eighths of a turn.
+C unit_circle(double t) {
+    const double pi = 3.141592653589793;
+    int eighths = static_cast<int>(t * 8 + 0.5);
+    int octant = eighths % 8;
+    double angle = (t - eighths / 8.0) * 2 * pi;
+    double c = 0, s = 0, term = 1;
+    for (int k = 0; k < 24; k += 2) {  // term = angle^k / k!
+        c += (k / 2 % 2 ? -term : term);
+        double odd = term * angle / (k + 1);
+        s += (k / 2 % 2 ? -odd : odd);
+        term = odd * angle / (k + 2);
+    }
+    const double h = 0.7071067811865476;
+    switch (octant) {
+        case 0: return {c, s};
+        case 1: return {h * (c - s), h * (c + s)};
+        case 2: return {-s, c};
+        case 3: return {-h * (c + s), h * (c - s)};
+        case 4: return {-c, -s};
+        case 5: return {h * (s - c), -h * (c + s)};
+        case 6: return {s, -c};
+        default: return {h * (c + s), h * (s - c)};
+    }
+}
+
+struct Ratio {
+    C newton;         // p / p'
+    bool converged;   // |p| at the rounding level of its evaluation
+};
+
+// a: degree n, highest power first.
+Ratio newton_ratio(const double* a, int n, C z) {
+    const double eps = 0x1p-52;
+    if (size(z) <= 1) {
+        C p = a[0], d = 0;
+        double bound = std::fabs(a[0]), r = modulus(z.real(), z.imag());
+        for (int k = 1; k <= n; ++k) {
+            d = mul(d, z) + p;
+            p = mul(p, z) + a[k];
+            bound = bound * r + std::fabs(a[k]);
+        }
+        return {div(p, d), size(p) <= 8 * eps * n * bound};
+    }
+    C y = div(1.0, z);
+    C q = a[n], dq = 0;
+    double bound = std::fabs(a[n]), r = modulus(y.real(), y.imag());
+    for (int k = n - 1; k >= 0; --k) {
+        dq = mul(dq, y) + q;
+        q = mul(q, y) + a[k];
+        bound = bound * r + std::fabs(a[k]);
+    }
+    C denominator = mul(C(n, 0), q) - mul(y, dq);
+    return {div(mul(z, q), denominator), size(q) <= 8 * eps * n * bound};
+}
+
+std::vector<C> start_points(const double* a, int n) {
+    // Upper convex hull of (k, log |a_k|), a_k = a[n - k], over the non-zero coefficients.
+    std::vector<int> hull;
+    std::vector<double> logs(n + 1);
+    for (int k = 0; k <= n; ++k) {
+        double c = std::fabs(a[n - k]);
+        logs[k] = c > 0 ? real_log(c) : -INFINITY;
+    }
+    for (int k = 0; k <= n; ++k) {
+        if (logs[k] == -INFINITY) continue;
+        while (hull.size() >= 2) {
+            int i = hull[hull.size() - 2], j = hull.back();
+            // j is below the line from i to k: drop it.
+            if ((logs[j] - logs[i]) * (k - i) <= (logs[k] - logs[i]) * (j - i))
+                hull.pop_back();
+            else
+                break;
+        }
+        hull.push_back(k);
+    }
+    std::vector<C> z;
+    z.reserve(n);
+    for (std::size_t h = 0; h + 1 < hull.size(); ++h) {
+        int k = hull[h], l = hull[h + 1], m = l - k;
+        double radius = real_power(std::fabs(a[n - k]) / std::fabs(a[n - l]), 1.0 / m);
+        if (!(radius > 0) || !std::isfinite(radius)) radius = 1;
+        for (int j = 0; j < m; ++j) {
+            // Offset from the real axis, and turned from circle to circle.
+            double t = (j + 0.25) / m + 0.13 * static_cast<double>(h);
+            t -= std::floor(t);
+            z.push_back(radius * unit_circle(t));
+        }
+    }
+    return z;
+}
+
+}  // namespace
+
+std::vector<C> simultaneous_roots(const double* a, int n) {
+    if (n < 1) return {};
+    for (int k = 0; k <= n; ++k)
+        if (!std::isfinite(a[k])) return {};
+    if (a[0] == 0) return {};
+    // Zero roots first.
+    int zeros = 0;
+    while (zeros < n && a[n - zeros] == 0) ++zeros;
+    const int m = n - zeros;
+    std::vector<C> z = m > 0 ? start_points(a, m) : std::vector<C>{};
+    std::vector<bool> done(m, false);
+    const int max_sweeps = 100 + 2 * m;
+    for (int sweep = 0; sweep < max_sweeps; ++sweep) {
+        int moving = 0;
+        for (int i = 0; i < m; ++i) {
+            if (done[i]) continue;
+            Ratio r = newton_ratio(a, m, z[i]);
+            if (r.converged) {
+                done[i] = true;
+                continue;
+            }
+            C s = 0;
+            for (int j = 0; j < m; ++j)
+                if (j != i) s = s + div(1.0, z[i] - z[j]);
+            C w = div(r.newton, C(1, 0) - mul(r.newton, s));
+            if (!std::isfinite(w.real()) || !std::isfinite(w.imag())) {
+                done[i] = true;
+                continue;
+            }
+            z[i] = z[i] - w;
+            if (size(w) <= 0x1p-52 * size(z[i])) done[i] = true;
+            ++moving;
+        }
+        if (moving == 0) break;
+    }
+    for (C& root : z) root = polish_complex_root(a, n, root);
+    for (int k = 0; k < zeros; ++k) z.push_back(0);
+    return z;
+}

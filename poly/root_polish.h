@@ -1,0 +1,21 @@
+// Roots checked and improved on the polynomial as typed: p and p' in double-double Horner,
+// a real root by Newton on the real line, a complex one by Newton on re + im i.
+#pragma once
+
+#include <complex>
+#include <vector>
+
+// The Newton step |p(z) / p'(z)| on a (degree n, n+1 coefficients, highest power first):
+// 0 where p(z) = 0, infinity where only p' is 0, NaN where the values are not numbers; 0 too
+// where z or a coefficient is beyond 2^500, which is not evaluated.
+double newton_step_size(const double* a, int n, std::complex<double> z);
+
+// At most kPolishSteps Newton steps from x (or z), each kept only while |p| strictly
+// decreases; the best point reached (z itself beyond 2^500).
+double polish_real_root(const double* a, int n, double x);
+std::complex<double> polish_complex_root(const double* a, int n, std::complex<double> z);
+
+// All n roots of a together, by the Aberth-Ehrlich iteration (no deflation) in complex
+// doubles; each then polished. Empty for a degree below 1 or coefficients that are not all
+// finite numbers.
+std::vector<std::complex<double>> simultaneous_roots(const double* a, int n);

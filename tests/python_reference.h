@@ -1,0 +1,11 @@
+// Reference values computed by the system's /usr/bin/python3 (with numpy and mpmath).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Runs `script` with `input` on its standard input; the lines it prints. Empty when the
+// interpreter is missing or the script fails.
+std::optional<std::vector<std::string>> python_lines(const std::string& script,
+                                                     const std::string& input);
