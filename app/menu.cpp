@@ -1,6 +1,7 @@
 #include "app/menu.h"
 
 #include "console/console.h"
+#include "console/progress.h"
 #include "linalg/determinant.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_menu.h"
@@ -23,7 +24,7 @@ const char kBorder[] = "\t\t - - - - - - - - - - - - - - - - - - - - - -\n";
 void enter_determinant() {
     print_text("\n\n\t\t\t\t亲，正在进入！");
     wait_ms(1000);
-    determinant_screen();
+    run_screen(determinant_screen);
 }
 
 void routh_message() {
@@ -115,7 +116,7 @@ void main_menu_session() {
         for (const MenuItem& item : kItems)
             if (item.key - '0' == index) chosen = &item;
         if (!chosen->run) break;
-        chosen->run();
+        run_screen(chosen->run);
     }
     farewell();
 }

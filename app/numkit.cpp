@@ -8,6 +8,7 @@
 
 #include "app/menu.h"
 #include "console/console.h"
+#include "console/progress.h"
 #include "platform/cpu.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
@@ -38,7 +39,9 @@ const char kUsage[] =
     "Pick an item by its number and Enter, then type numbers at the prompts; any white space\n"
     "separates them. 0 leaves a screen and, at the main menu, numkit. At a terminal the line\n"
     "being typed can be edited (arrows, Home, End) and Up and Down bring back earlier lines.\n"
-    "End of input (Ctrl-D on an empty line) ends numkit at once.\n";
+    "End of input (Ctrl-D on an empty line) ends numkit at once, and so does Ctrl-C at a\n"
+    "prompt; Ctrl-C while a computation runs cancels just that computation, and the screen\n"
+    "starts again.\n";
 
 bool is_help(const char* a) { return std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0; }
 bool is_version(const char* a) {
@@ -74,6 +77,8 @@ int numkit_main(int argc, char** argv) {
     // The handlers first: from the console's start on, the terminal is in numkit's mode.
     install_terminal_signal_handlers();
     std::unique_ptr<SystemConsole> terminal = open_system_console();
+    // Ctrl-C cancels a computation only where the person can go on typing.
+    progress_allow_cancel(stream_is_terminal(0) && stream_is_terminal(1));
     set_memory_budget(system_memory_budget());
     set_console(terminal.get());
     int status = 0;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "console/progress.h"
+
 const char* const kNotANumber = "亲，这不是一个数，请重新输入：";
 const char* const kOutOfRange = "亲，这个数超出范围了，请重新输入：";
 const char* const kNegativeSize = "亲，这里不能是负数，请重新输入：";
@@ -21,6 +23,12 @@ Console* current = nullptr;
 // Bytes; main sets the system's budget at start, tests and the fuzzer their own.
 constexpr double kDefaultMemoryBudget = 1e9;
 double memory_budget = kDefaultMemoryBudget;
+// Whether the output so far ends inside a line; a read (its Enter) or a pause ends the line.
+bool mid_line = false;
+
+void note_output(std::string_view text) {
+    if (!text.empty()) mid_line = text.back() != '\n';
+}
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -59,11 +67,13 @@ bool next_piece(Console& c, std::string& piece) {
 // next piece of a long one).
 void need_input(Console& c) {
     while (c.pos >= c.line.size()) {
+        ProgressHold hold;  // may throw Cancelled: the line stays as read
         c.pos = 0;
         if (!next_piece(c, c.line)) {
             c.line.clear();
             throw EndOfInput{};
         }
+        mid_line = false;
         // What is left of a dropped line goes as it comes.
         if (c.dropping) {
             if (!c.line_open) c.dropping = false;
@@ -141,16 +151,24 @@ constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 void reject(Console& c, const char* message) {
     drop_rest_of_line(c);
     c.write(message);
+    note_output(message);
 }
 
 }  // namespace
 
-void set_console(Console* c) { current = c; }
+void set_console(Console* c) {
+    current = c;
+    mid_line = false;
+}
 Console& console() { return *current; }
 Console* current_console() { return current; }
 
 void clear_screen() { current->clear(); }
-void pause_screen() { current->pause(); }
+void pause_screen() {
+    ProgressHold hold;
+    current->pause();
+    mid_line = false;
+}
 void flush_input() { drop_rest_of_line(*current); }
 void wait_ms(int ms) { current->wait(ms); }
 void set_console_colours() { current->start_colours(); }
@@ -265,7 +283,12 @@ void say_too_large() {
     print_text(kTooLarge);
 }
 
-void print_text(std::string_view text) { current->write(text); }
+void print_text(std::string_view text) {
+    current->write(text);
+    note_output(text);
+}
+
+bool output_mid_line() { return mid_line; }
 
 namespace {
 
@@ -407,6 +430,7 @@ void print(const char* fmt, ...) {
     }
     va_end(ap);
     current->write(out);
+    note_output(out);
 }
 
 namespace {
@@ -550,4 +574,5 @@ void print_fixed(double value, int decimals, std::string_view suffix) {
     append_fixed(s, value, decimals);
     s.append(suffix);
     current->write(s);
+    note_output(s);
 }

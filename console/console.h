@@ -42,8 +42,12 @@ public:
     virtual bool read_line(std::string& line) = 0;
     // A line of status for the person at the terminal (the progress of a long computation),
     // shown in place of the previous one; empty text takes it away. Never part of the
-    // output proper: consoles without a terminal to show it on ignore it.
+    // output proper: consoles without a terminal to show it on ignore it. Called from the
+    // progress ticker's thread (console/progress.h), so implementations keep it apart from
+    // their own output.
     virtual void status(std::string_view text) { (void)text; }
+    // Whether status() shows anything here; without it no thread is started to draw it.
+    virtual bool shows_status() const { return false; }
 
     // The line buffer shared by every read: the current line, or the part of a long one
     // being read. The reads keep the state below.
@@ -106,6 +110,8 @@ bool run_within_memory(Body&& body) {
 // Output.
 void print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_text(std::string_view text);
+// Whether the output so far ends inside a line (a read, with its Enter, or a pause ends it).
+bool output_mid_line();
 // Exactly printf("%.<decimals>f") of value, then suffix.
 void print_fixed(double value, int decimals, std::string_view suffix);
 // Appends the printf("%.<decimals>f") text of value to out.

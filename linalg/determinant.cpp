@@ -7,6 +7,7 @@
 #include "linalg/determinant.h"
 
 #include "console/console.h"
+#include "console/progress.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
@@ -71,8 +72,13 @@ void determinant_screen() {
             read_matrix(a, n, n);
             print_text("你刚输入的行列式是：\n");
             print_matrix(a, n, n, 2, "  ");
+            double value;
+            {
+                Progress progress("正在计算行列式…");
+                value = determinant_by_elimination(a, n);
+            }
             print_text("该行列式的值是");
-            print_fixed(determinant_by_elimination(a, n), 6, "\n");
+            print_fixed(value, 6, "\n");
             pause_screen();
             clear_screen();
         });

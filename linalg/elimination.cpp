@@ -28,6 +28,7 @@
 #include <cmath>
 #include <vector>
 
+#include "console/progress.h"
 #include "linalg/kernel_sizes.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/row_kernels.h"
@@ -43,6 +44,14 @@ constexpr int kRowUnit = 24;
 // Part p of `count` units split into `parts` nearly equal runs.
 int split(int count, int parts, int p) {
     return static_cast<int>(static_cast<long long>(count) * p / parts);
+}
+
+// The share of forward elimination's work done before pivot p: each pivot updates the rows
+// below it over the whole width (work ~ rows left squared), or only right of the pivot when
+// just the determinant is wanted (~ cubed).
+double forward_done(int n, int p, bool whole) {
+    double left = static_cast<double>(n - p) / n;
+    return 1.0 - (whole ? left * left : left * left * left);
 }
 
 int strips_of(int columns) { return (columns + kStripWidth - 1) / kStripWidth; }
@@ -221,6 +230,7 @@ bool eliminate_forward(Matrix& a, int n, int w) {
 
     int p0 = 0;
     while (p0 < n - 1) {
+        progress_update(forward_done(n, p0, whole), 1.0);
         if (a[p0][p0] == 0.0 && !exchange_rows(a, n, w, p0)) return false;
         const int pe = std::min(p0 + ws.block, n - 1);  // the panel: columns p0 ... pe-1
         auto first_col = [&](int q) { return whole ? p0 : q + 1; };
@@ -276,6 +286,7 @@ void eliminate_backward(Matrix& a, int n, int w) {
 
     int b1 = n;
     while (b1 > 1) {
+        progress_update(1.0 * n * n - 1.0 * b1 * b1, 1.0 * n * n);
         // Pivots b1-1 down to b0; their panel is columns b0 ... b1-1; later rows are 0 ... b0-1.
         const int b0 = std::max(b1 - ws.block, 0);
         Block b;

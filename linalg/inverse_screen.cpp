@@ -1,6 +1,7 @@
 // The inverse of A (mode other than 3) or A^-1 B (mode 3): solve_augmented reduces [A | B],
 // with B the identity for the inverse, and shows [I | A^-1 B] itself.
 #include "console/console.h"
+#include "console/progress.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
@@ -20,6 +21,7 @@ void times_b(Matrix& a, int n) {
             Matrix b(n, m);
             print_text("请输入B矩阵：\n");
             read_matrix(b, n, m);
+            Progress progress("正在计算A逆乘B…");
             solve_augmented(a, n, b, m);
         });
         if (done) return;
@@ -31,6 +33,7 @@ void inverse_of(Matrix& a, int n) {
     print_text("A的逆矩阵是：\n");
     Matrix b(n, n);
     for (int i = 0; i < n; ++i) b[i][i] = 1.0;
+    Progress progress("正在计算逆矩阵…");
     solve_augmented(a, n, b, n);
 }
 

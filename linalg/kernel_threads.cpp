@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/progress.h"
 #include "platform/cpu.h"
 
 namespace {
@@ -68,7 +69,7 @@ private:
         for (;;) {
             int p = next_.fetch_add(1);
             if (p >= parts_) return finished;
-            (*job_)(p);
+            if (!progress_cancelled()) (*job_)(p);  // a cancelled block's parts are skipped
             ++finished;
         }
     }
@@ -121,10 +122,12 @@ int kernel_threads() { return requested > 0 ? requested : every_core(); }
 void run_parts(int parts, const std::function<void(int)>& part) {
     int threads = std::min(kernel_threads(), parts);
     if (threads <= 1) {
-        for (int p = 0; p < parts; ++p) part(p);
-        return;
+        for (int p = 0; p < parts && !progress_cancelled(); ++p) part(p);
+    } else {
+        pool().run(parts, threads, part);
     }
-    pool().run(parts, threads, part);
+    // What a cancellation skipped must never pass for a result.
+    if (progress_cancelled()) throw Cancelled{};
 }
 
 int parts_for(double work, int units) {

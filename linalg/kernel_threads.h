@@ -12,7 +12,8 @@ void set_kernel_threads(int count);
 int kernel_threads();
 
 // Calls part(p) for p = 0 ... parts-1, at most kernel_threads() at once, and returns when all
-// have finished. The calling thread takes a share of the parts itself.
+// have finished. The calling thread takes a share of the parts itself. Once the running
+// computation is cancelled, the parts not yet begun are skipped and it throws Cancelled.
 void run_parts(int parts, const std::function<void(int)>& part);
 
 // How many parts work of the given size (in multiply-adds) is worth splitting into, given

@@ -1,6 +1,7 @@
 // Main menu item 3: a system of n linear equations in n unknowns, A x = b, typed by the user
 // and solved by solve_augmented, which shows every stage itself.
 #include "console/console.h"
+#include "console/progress.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
 #include "linalg/size_entry.h"
@@ -39,7 +40,10 @@ void linear_system_screen() {
             Matrix b(n, 1);
             print_text("请输入解矩阵 没有就填零：\n");
             read_matrix(b, n, 1);
-            solve_augmented(a, n, b, 1);
+            {
+                Progress progress("正在解线性方程组…");
+                solve_augmented(a, n, b, 1);
+            }
             pause_screen();
             clear_screen();
         });

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/progress.h"
 
 void read_matrix(Matrix& m, int rows, int cols) {
     for (int i = 0; i < rows; ++i) {
@@ -45,6 +46,7 @@ void print_matrix(const Matrix& m, int rows, int cols, int decimals, std::string
         if (p >= full) {
             print_text(std::string_view(start, static_cast<std::size_t>(p - start)));
             p = start;
+            progress_check();  // a large result inside a computation stops with it
         }
     };
     for (int i = 0; i < rows; ++i) {

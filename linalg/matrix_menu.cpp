@@ -3,6 +3,7 @@
 #include "linalg/matrix_menu.h"
 
 #include "console/console.h"
+#include "console/progress.h"
 
 namespace {
 
@@ -43,6 +44,6 @@ void matrix_menu() {
         int key = read_key();
         if (key == '0') return;
         for (const MenuEntry& entry : kEntries)
-            if (entry.key == key) entry.run();
+            if (entry.key == key) run_screen(entry.run);
     }
 }

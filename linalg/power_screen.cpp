@@ -1,6 +1,7 @@
 // Power of a square matrix: P = A^p by p - 1 products P <- A P, each shown as it is formed.
 // A^0 is the identity.
 #include "console/console.h"
+#include "console/progress.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
@@ -37,9 +38,14 @@ void power_screen() {
             int p = read_size();
             flush_input();
             Matrix power = p == 0 ? identity(n) : a.copy();
-            for (int k = 1; k < p; ++k) {
-                print("第%d次相乘后：\n", k);
-                power = matrix_product(a, n, n, power, n, n);
+            {
+                Progress progress("正在计算矩阵的乘方…");
+                for (int k = 1; k < p; ++k) {
+                    const double steps = p - 1;
+                    ProgressStage step((k - 1) / steps, k / steps);
+                    print("第%d次相乘后：\n", k);
+                    power = matrix_product(a, n, n, power, n, n);
+                }
             }
             print_text("最终结果是：\n");
             print_matrix(power, n, n, 3, "  ");

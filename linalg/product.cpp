@@ -17,6 +17,7 @@
 #include <cmath>
 #include <vector>
 
+#include "console/progress.h"
 #include "linalg/kernel_sizes.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/row_kernels.h"
@@ -100,6 +101,7 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
         const int strips = (j1 - j0 + kStripWidth - 1) / kStripWidth;
         const int pack_units = (strips + kPackStrips - 1) / kPackStrips;
         for (int k0 = 0; k0 < ca; k0 += shape.depth) {
+            progress_update(static_cast<double>(j0) * ca + k0, static_cast<double>(cb) * ca);
             const int kb = std::min(shape.depth, ca - k0);
             const std::size_t stride = static_cast<std::size_t>(kb) * kStripWidth;
             // A copy costs about as much as several multiply-adds: packing is split sooner.

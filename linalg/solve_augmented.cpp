@@ -8,13 +8,19 @@
 #include "linalg/linear_system.h"
 
 #include "console/console.h"
+#include "console/progress.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
 bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)()) {
-    if (!eliminate_forward(c, n, w)) return false;
+    // Forward and backward elimination each take about n^2 w / 2 multiply-adds.
+    {
+        ProgressStage forward(0.0, 0.5);
+        if (!eliminate_forward(c, n, w)) return false;
+    }
     if (between_stages) between_stages();
     if (diagonal_product(c, n) == 0.0) return false;
+    ProgressStage backward(0.5, 1.0);
     eliminate_backward(c, n, w);
     normalise_rows(c, n, w);
     return true;

@@ -14,6 +14,7 @@
 // exactly zero. An exchange at pivot i brings up a row j > i whose tag column j holds 1, and
 // row i is never changed again. So the first row with a non-zero (or NaN) tag right of its
 // own column is the first exchange; the minors beyond it are eliminated block by block.
+#include "console/progress.h"
 #include "linalg/determinant.h"
 #include "linalg/elimination.h"
 #include "poly/hurwitz.h"
@@ -52,7 +53,13 @@ int hurwitz_minors(const Matrix& h, int n, double* d) {
     int whole = n >= 2 ? minors_from_one_elimination(h, n, d) : 0;
     if (whole < 1) whole = 1;
     d[0] = h[0][0];
+    // How far: the one elimination takes ~ n^3 multiply-adds, a block of order k ~ k^3 / 3.
+    double done = 1.0 * n * n * n, total = done;
+    for (int k = whole + 1; k <= n; ++k) total += 1.0 * k * k * k / 3;
     for (int k = whole + 1; k <= n; ++k) {
+        const double work = 1.0 * k * k * k / 3;
+        ProgressStage stage(done / total, (done + work) / total);
+        done += work;
         Matrix block = copy_leading_minor(h, k);
         d[k - 1] = determinant_by_elimination(block, k);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/progress.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 #include "poly/hurwitz.h"
@@ -47,7 +48,10 @@ void test_polynomial(int n) {
     pause_screen();
 
     std::vector<double> d(n);
-    hurwitz_minors(h, n, d.data());
+    {
+        Progress progress("正在计算霍尔维兹行列式…");
+        hurwitz_minors(h, n, d.data());
+    }
     // D1 is a1 itself; a value that is not a number is not positive either.
     bool unstable = false;
     std::string line;

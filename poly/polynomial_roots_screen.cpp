@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/progress.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "poly/portable_math.h"
@@ -63,7 +64,10 @@ void take_out_root(double r) {
 
 std::vector<RootLine> roots_one_at_a_time(bool plain) {
     std::vector<RootLine> lines;
+    // How far: the work left goes with the square of the degree left.
+    const double work = 1.0 * poly_degree * poly_degree;
     while (poly_degree >= 1) {
+        progress_update(work - 1.0 * poly_degree * poly_degree, work);
         const double* c = poly_coeffs.data();
         if (poly_degree == 2) {
             lines.push_back(quadratic_roots(c[0], c[1], c[2]));
@@ -293,10 +297,12 @@ void polynomial_roots_screen() {
             for (int i = 0; i <= poly_degree; ++i) poly_coeffs[i] = read_double();
 
             drop_leading_zeros();
-            if (poly_degree == 0 && poly_coeffs[0] == 0.0)
+            if (poly_degree == 0 && poly_coeffs[0] == 0.0) {
                 print_text("亲，系数全是0，任何数都是解！\n");
-            else
+            } else {
+                Progress progress("正在求方程的根…");
                 print_roots();
+            }
         });
         if (done) break;
         say_too_large();

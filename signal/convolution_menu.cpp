@@ -1,5 +1,6 @@
 // The convolution sub-menu, and what its two screens share.
 #include "console/console.h"
+#include "console/progress.h"
 #include "signal/convolution.h"
 
 const char* const kGraphicsNote =
@@ -51,6 +52,6 @@ void convolution_menu() {
         int key = read_key();
         if (key == '0') return;
         for (const MenuItem& item : kItems)
-            if (item.key == key) item.run();
+            if (item.key == key) run_screen(item.run);
     }
 }

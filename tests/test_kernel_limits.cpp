@@ -49,6 +49,8 @@ public:
             child_environment();
             dup2(in[0], 0);
             dup2(out[1], 1);
+            // A terminal on standard error would get the status line, and with it its thread.
+            if (isatty(2)) dup2(open("/dev/null", O_WRONLY), 2);
             close(in[0]), close(in[1]), close(out[0]), close(out[1]);
             char* argv[] = {const_cast<char*>(NUMKIT_BINARY), nullptr};
             execv(NUMKIT_BINARY, argv);

@@ -29,8 +29,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "console/progress.h"
 #include "platform/charset.h"
@@ -97,6 +99,61 @@ void signal_write(const char* p, std::size_t n) {
     if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) (void)::write(STDOUT_FILENO, p, n);
 }
 
+// The status line of a long computation: on standard output when it is a terminal, else on
+// standard error when that is one, never in redirected output. It takes the cursor's line
+// when nothing stands there, else the line below (the cursor goes back after its erasing),
+// and goes before anything else is written.
+volatile sig_atomic_t status_fd = -1;  // where a status line is shown; -1: nowhere
+char status_erase[24];                 // what takes it away and puts the cursor back
+volatile sig_atomic_t status_erase_length = 0;
+
+void write_fd(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// Async-signal-safe; from a handler it never waits for the terminal.
+void erase_status_line(bool from_handler) {
+    const int fd = status_fd;
+    if (fd < 0) return;
+    status_fd = -1;
+    const std::size_t n = static_cast<std::size_t>(status_erase_length);
+    if (!from_handler) {
+        write_fd(fd, status_erase, n);
+    } else if (fd == STDOUT_FILENO) {
+        signal_write(status_erase, n);
+    } else {
+        pollfd pfd{fd, POLLOUT, 0};
+        if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) (void)::write(fd, status_erase, n);
+    }
+}
+
+// The longest start of text that takes fewer than `columns` columns (a character beyond
+// ASCII taking two, as the Chinese ones do), so the line never wraps.
+std::string_view fit_columns(std::string_view text, int columns) {
+    int used = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        int width = b < 0x80 ? 1 : 2;
+        if (used + width >= columns || i + len > text.size()) break;
+        used += width;
+        i += len;
+    }
+    return text.substr(0, i);
+}
+
+int columns_of(int fd) {
+    winsize ws{};
+    return ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+}
+
 termios raw_mode(const termios& t) {
     termios raw = t;
     // Keys as they come, unechoed; Ctrl-C, Ctrl-\ and Ctrl-Z still signal, Ctrl-S/Ctrl-Q still
@@ -117,6 +174,7 @@ void set_raw() {
 
 // Only async-signal-safe calls: the handlers use this too.
 void restore_terminal(bool from_handler) {
+    erase_status_line(from_handler);
     if (raw_on) {
         tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
         raw_on = 0;
@@ -220,6 +278,8 @@ public:
     void flush() override;
     void restore() override;
     int write_error() const override { return ::write_error; }
+    void status(std::string_view text) override;
+    bool shows_status() const override { return out_tty || isatty(STDERR_FILENO); }
 
 private:
     enum class Woken { input, timeout, event };
@@ -233,7 +293,11 @@ private:
     bool read_plain_line(std::string& line);
     void key_without_editor();
     void track_columns(const char* p, std::size_t n);
+    void draw_status();
 
+    // The status line is drawn from the progress ticker's thread.
+    std::recursive_mutex out_mutex_;
+    std::string status_text_;  // the status line wanted, UTF-8; empty: none
     std::string out_;
     std::string in_;
     std::size_t in_pos_ = 0;
@@ -299,6 +363,7 @@ TerminalConsole::TerminalConsole() {
 TerminalConsole::~TerminalConsole() { restore(); }
 
 void TerminalConsole::write(std::string_view text) {
+    std::lock_guard<std::recursive_mutex> lock(out_mutex_);
     charset_->append(out_, text);
     if (out_tty || out_.size() >= 1 << 16) flush();
 }
@@ -342,12 +407,17 @@ void TerminalConsole::track_columns(const char* p, std::size_t n) {
 }
 
 void TerminalConsole::flush() {
+    std::lock_guard<std::recursive_mutex> lock(out_mutex_);
     if (out_.empty()) return;
+    // A status line on the terminal goes before the output and comes back under it.
+    const bool status_shown = status_fd == STDOUT_FILENO;
+    if (status_shown) erase_status_line(false);
     at_line_start = out_.back() == '\n';
-    if (interactive) track_columns(out_.data(), out_.size());
+    if (out_tty) track_columns(out_.data(), out_.size());
     written_ += out_.size();
     write_all(out_.data(), out_.size());
     out_.clear();
+    if (status_shown) draw_status();
 }
 
 void TerminalConsole::clear() {
@@ -600,6 +670,42 @@ bool TerminalConsole::read_plain_line(std::string& line) {
         in_pos_ = 0;
         read_input();
     }
+}
+
+void TerminalConsole::status(std::string_view text) {
+    // A line is not worth waiting for while the screen's own output is being written (a slow
+    // terminal holds that up); taking it away is.
+    std::unique_lock<std::recursive_mutex> lock(out_mutex_, std::defer_lock);
+    if (text.empty())
+        lock.lock();
+    else if (!lock.try_lock())
+        return;
+    status_text_.assign(text);
+    flush();
+    erase_status_line(false);
+    if (shows_status()) draw_status();
+}
+
+// The status line where the cursor is, or on the line below when something stands there.
+void TerminalConsole::draw_status() {
+    if (status_text_.empty()) return;
+    const int fd = out_tty ? STDOUT_FILENO : STDERR_FILENO;
+    std::string line;
+    int erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[K");
+    if (fd == STDOUT_FILENO && !at_line_start && line_columns_ > 0) {
+        const int column = line_columns_ % columns_of(fd);
+        // A full line leaves the cursor where the terminal likes: no place to go back to.
+        if (column == 0) return;
+        line.push_back('\n');
+        erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[K\x1b[A\x1b[%dG",
+                              column + 1);
+    }
+    status_erase_length = erase;
+    line += "\r";
+    charset_->append(line, fit_columns(status_text_, columns_of(fd)));
+    line += "\x1b[K";
+    write_fd(fd, line.data(), line.size());
+    status_fd = fd;
 }
 
 void TerminalConsole::restore() {

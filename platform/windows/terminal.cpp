@@ -12,6 +12,7 @@
 #include <conio.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "console/progress.h"
@@ -153,6 +154,7 @@ public:
     void start_colours() override;
     bool read_line(std::string& line) override;
     void status(std::string_view text) override;
+    bool shows_status() const override { return interactive(); }
     void flush() override;
     void restore() override;
 
@@ -169,6 +171,9 @@ private:
     bool pending_cr_ = false;  // a '\r' that ended the last read, its '\n' not yet seen
     wchar_t high_surrogate_ = 0;
     UINT redirected_cp_ = CP_UTF8;
+    // The status line is drawn from the progress ticker's thread: it and the output proper
+    // take turns with the console.
+    std::recursive_mutex out_mutex_;
     // Where the status line stands (row, column, cells), when one is shown.
     bool status_shown_ = false;
     COORD status_at_{};
@@ -199,11 +204,13 @@ void WindowsConsole::fail_output() {
 }
 
 void WindowsConsole::write(std::string_view text) {
+    std::lock_guard<std::recursive_mutex> lock(out_mutex_);
     out_.append(text);
     if (out_.size() >= 1 << 16) flush();
 }
 
 void WindowsConsole::flush() {
+    std::lock_guard<std::recursive_mutex> lock(out_mutex_);
     if (out_.empty()) return;
     at_line_start = out_.back() == '\n';
     if (out_console) {
@@ -235,6 +242,7 @@ void WindowsConsole::flush() {
 }
 
 void WindowsConsole::clear() {
+    std::lock_guard<std::recursive_mutex> lock(out_mutex_);
     flush();
     if (!interactive()) return;
     status_shown_ = false;
@@ -294,6 +302,13 @@ void WindowsConsole::pause() {
 
 void WindowsConsole::status(std::string_view text) {
     if (!interactive()) return;
+    // A line is not worth waiting for while the screen's own output is being written;
+    // taking it away is.
+    std::unique_lock<std::recursive_mutex> lock(out_mutex_, std::defer_lock);
+    if (text.empty())
+        lock.lock();
+    else if (!lock.try_lock())
+        return;
     flush();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out_handle, &info)) return;
