@@ -1,12 +1,15 @@
 #include "app/numkit.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "app/menu.h"
 #include "console/console.h"
 #include "console/progress.h"
+#include "platform/cpu.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 
@@ -45,6 +48,14 @@ bool is_version(const char* a) {
     return std::strcmp(a, "-V") == 0 || std::strcmp(a, "--version") == 0;
 }
 
+// The exit status after text written with stdio: 1, with a message, when it could not all
+// be written.
+int stdout_delivered() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "numkit: write error: %s\n", std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int numkit_main(int argc, char** argv) {
@@ -57,11 +68,11 @@ int numkit_main(int argc, char** argv) {
     }
     if (argc > 1 && is_help(argv[1])) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return stdout_delivered();
     }
     if (argc > 1) {
         std::printf("numkit %s\n", NUMKIT_VERSION);
-        return 0;
+        return stdout_delivered();
     }
     // The handlers first: from the console's start on, the terminal is in numkit's mode.
     install_terminal_signal_handlers();
@@ -70,12 +81,27 @@ int numkit_main(int argc, char** argv) {
     progress_allow_cancel(stream_is_terminal(0) && stream_is_terminal(1));
     set_memory_budget(system_memory_budget());
     set_console(terminal.get());
+    int status = 0;
+    bool out_of_memory = false;
     try {
+        // The processor's facts, read once: now, so no screen meets their allocations.
+        cpu_info();
         main_menu_session();
     } catch (const EndOfInput&) {
         // Input ran out: end at once, without the farewell.
+    } catch (const std::bad_alloc&) {
+        // The screens refuse what does not fit; this is memory that ran out elsewhere.
+        out_of_memory = true;
     }
     terminal->restore();
     set_console(nullptr);
-    return 0;
+    if (out_of_memory) {
+        std::fputs("numkit: memory exhausted\n", stderr);
+        status = 1;
+    }
+    if (int e = terminal->write_error()) {
+        std::fprintf(stderr, "numkit: write error: %s\n", std::strerror(e));
+        status = 1;
+    }
+    return status;
 }

@@ -34,17 +34,59 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Makes sure the buffer holds an unread character, refilling it from the next line.
+// The next piece of input in `piece`, with "\r\n" as "\n" (a '\r' that ends a piece waits
+// for the next to show which it is) and a last line cut off by the end of input ended as if
+// Enter had been pressed; false at end of input.
+bool next_piece(Console& c, std::string& piece) {
+    for (;;) {
+        if (!c.read_line(piece)) {
+            piece.clear();
+            if (!c.line_open && !c.held_cr) return false;
+            c.held_cr = false;
+            c.line_open = false;
+            piece.push_back('\n');
+            return true;
+        }
+        if (c.held_cr) {
+            c.held_cr = false;
+            if (piece.empty() || piece[0] != '\n') piece.insert(piece.begin(), '\r');
+        }
+        std::size_t n = piece.size();
+        if (n >= 2 && piece[n - 1] == '\n' && piece[n - 2] == '\r') {
+            piece.erase(n - 2, 1);
+        } else if (n >= 1 && piece[n - 1] == '\r') {
+            piece.pop_back();
+            c.held_cr = true;
+        }
+        c.line_open = piece.empty() || piece.back() != '\n';
+        if (!piece.empty()) return true;
+    }
+}
+
+// Makes sure the buffer holds an unread character, refilling it from the next line (or the
+// next piece of a long one).
 void need_input(Console& c) {
     while (c.pos >= c.line.size()) {
         ProgressHold hold;  // may throw Cancelled: the line stays as read
         c.pos = 0;
-        if (!c.read_line(c.line)) {
+        if (!next_piece(c, c.line)) {
             c.line.clear();
             throw EndOfInput{};
         }
         mid_line = false;
+        // What is left of a dropped line goes as it comes.
+        if (c.dropping) {
+            if (!c.line_open) c.dropping = false;
+            c.line.clear();
+        }
     }
+}
+
+// The rest of the current line is not wanted: what the buffer holds of it at once, what is
+// still to come when the next read comes to it.
+void drop_rest_of_line(Console& c) {
+    c.pos = c.line.size();
+    if (c.line_open) c.dropping = true;
 }
 
 void skip_space(Console& c) {
@@ -58,13 +100,56 @@ void skip_space(Console& c) {
     }
 }
 
+// After skip_space: makes the buffer hold the whole token at pos (up to the next white
+// space), or its first kMaxNumberText bytes, so a number is never cut where a piece of a long
+// line ends.
+void hold_token(Console& c) {
+    auto token_ends = [&c] {
+        for (std::size_t i = c.pos; i < c.line.size(); ++i)
+            if (is_space(c.line[i])) return true;
+        return false;
+    };
+    if (!c.line_open || token_ends()) return;
+    c.line.erase(0, c.pos);
+    c.pos = 0;
+    std::string piece;
+    while (c.line_open && c.line.size() < kMaxNumberText) {
+        if (!next_piece(c, piece)) break;
+        std::size_t from = c.line.size();
+        c.line.append(piece);
+        bool ends = false;
+        for (std::size_t i = from; i < c.line.size() && !ends; ++i) ends = is_space(c.line[i]);
+        if (ends) return;
+    }
+}
+
+// A number was read to the end of what hold_token held: the rest of its token is skipped.
+void skip_rest_of_token(Console& c) {
+    for (;;) {
+        while (c.pos < c.line.size() && !is_space(c.line[c.pos])) ++c.pos;
+        if (c.pos < c.line.size() || !c.line_open) return;
+        c.pos = 0;
+        if (!next_piece(c, c.line)) {
+            c.line.clear();
+            return;
+        }
+    }
+}
+
+// Where a number read ends: at `next` in the buffer, and beyond it when its text filled all
+// that hold_token keeps.
+void end_number_at(Console& c, const char* next) {
+    c.pos = next - c.line.data();
+    if (c.pos == c.line.size() && c.line_open && c.pos >= kMaxNumberText) skip_rest_of_token(c);
+}
+
 constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Drops the rest of the line and says why the value is read again.
 void reject(Console& c, const char* message) {
-    c.pos = c.line.size();
+    drop_rest_of_line(c);
     c.write(message);
     note_output(message);
 }
@@ -84,7 +169,7 @@ void pause_screen() {
     current->pause();
     mid_line = false;
 }
-void flush_input() { current->pos = current->line.size(); }
+void flush_input() { drop_rest_of_line(*current); }
 void wait_ms(int ms) { current->wait(ms); }
 void set_console_colours() { current->start_colours(); }
 
@@ -98,6 +183,7 @@ int read_int() {
     Console& c = *current;
     for (;;) {
         skip_space(c);
+        hold_token(c);
         const char* p = c.line.data() + c.pos;
         const char* end = c.line.data() + c.line.size();
         // from_chars takes no '+', scanf does.
@@ -105,7 +191,7 @@ int read_int() {
         int value = 0;
         auto [next, ec] = std::from_chars(p, end, value);
         if (ec == std::errc()) {
-            c.pos = next - c.line.data();
+            end_number_at(c, next);
             return value;
         }
         reject(c, ec == std::errc::result_out_of_range ? kOutOfRange : kNotANumber);
@@ -121,6 +207,7 @@ double read_double() {
     Console& c = *current;
     for (;;) {
         skip_space(c);
+        hold_token(c);
         const char* p = c.line.data() + c.pos;
         const char* end = c.line.data() + c.line.size();
         const char* q = p;
@@ -169,7 +256,7 @@ double read_double() {
             if (stop != token.c_str()) next = p + (stop - token.c_str());
         }
         if (next) {
-            c.pos = next - c.line.data();
+            end_number_at(c, next);
             return value;
         }
         reject(c, kNotANumber);

@@ -8,11 +8,19 @@
 // Input is taken a line at a time into one buffer, as a console delivers it after Enter.
 // Reads take from the buffer and refill it with the next whole line; flush_input drops the rest
 // of the buffered line. At end of input every read throws EndOfInput, which unwinds to main.
+//
+// A line of any length is read in bounded memory: a console hands a long line over in pieces,
+// and only the number being read is held whole (up to kMaxNumberText bytes; characters of a
+// longer one are skipped to its end, as no number needs them: a double is settled by its first
+// 800 or so significant digits, an int by its first 11). What a flush drops streams past.
+// "\r\n" reads as "\n", whatever the console.
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // Thrown by any read when standard input is exhausted; main catches it and ends cleanly.
 struct EndOfInput {};
@@ -28,7 +36,9 @@ public:
     virtual void pause() = 0;
     virtual void wait(int ms) = 0;
     virtual void start_colours() = 0;
-    // The next whole line of input, its '\n' included; false at end of input.
+    // The next line of input, its '\n' included; of a line longer than kLinePiece bytes,
+    // the next piece of at most that many (only the last piece of a line ends with '\n').
+    // False at end of input.
     virtual bool read_line(std::string& line) = 0;
     // A line of status for the person at the terminal (the progress of a long computation),
     // shown in place of the previous one; empty text takes it away. Never part of the
@@ -39,10 +49,17 @@ public:
     // Whether status() shows anything here; without it no thread is started to draw it.
     virtual bool shows_status() const { return false; }
 
-    // The line buffer shared by every read.
+    // The line buffer shared by every read: the current line, or the part of a long one
+    // being read. The reads keep the state below.
     std::string line;
     std::size_t pos = 0;
+    bool line_open = false;   // line does not yet hold its line's end
+    bool dropping = false;    // the rest of the line is discarded as it comes
+    bool held_cr = false;     // a '\r' that ended a piece: "\r\n" or a character
 };
+
+constexpr std::size_t kLinePiece = std::size_t{1} << 16;
+constexpr std::size_t kMaxNumberText = std::size_t{1} << 20;
 
 // The console the primitives use; tests swap in their own.
 void set_console(Console* c);
@@ -74,6 +91,21 @@ int read_size();
 bool fits_in_memory(double doubles);
 void set_memory_budget(double bytes);
 void say_too_large();
+
+// Runs body, the part of a screen that makes and uses what the sizes just typed call for;
+// false when an allocation in it failed all the same (std::bad_alloc, or no thread to be had
+// for the kernels). The caller then refuses the size as one too large and reads it again.
+template <class Body>
+bool run_within_memory(Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error& e) {
+        if (e.code() != std::errc::resource_unavailable_try_again) throw;
+    }
+    return false;
+}
 
 // Output.
 void print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

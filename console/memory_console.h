@@ -28,6 +28,8 @@ public:
 
     // Zero means no limit.
     std::size_t max_output = 0;
+    // The longest piece a line is handed over in (tests make it small).
+    std::size_t piece = kLinePiece;
 
 private:
     void append(std::string_view text);

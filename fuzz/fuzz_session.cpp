@@ -55,11 +55,19 @@ public:
         if (++pauses_ > kMaxPauses) throw StepsSpent{};
     }
 
+    // Lines come in pieces of 1 to 8 bytes, as a long line does in kLinePiece pieces, so the
+    // reads meet numbers and line ends cut at every place.
     bool read_line(std::string& line) override {
         waited();
         if (at_ >= input_.size()) return false;
+        const std::size_t piece = 1 + input_.size() % 8;
         std::size_t nl = input_.find('\n', at_);
         std::size_t end = nl == std::string_view::npos ? input_.size() : nl + 1;
+        if (end - at_ > piece) {
+            line.assign(input_.substr(at_, piece));
+            at_ += piece;
+            return true;
+        }
         line.assign(input_.substr(at_, end - at_));
         if (nl == std::string_view::npos) line.push_back('\n');
         at_ = end;

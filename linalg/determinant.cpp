@@ -20,9 +20,20 @@ namespace {
 
 const char kAgain[] = "亲，您输入无效了无效的数！ 输入0退出，请重新输入行列式的阶数: ";
 
-// Asks again while the order is 1, negative or too large for memory.
-int read_order() {
-    print_text("输入0退出，请输入行列式的阶数: ");
+void say_order_too_large() {
+    clear_screen();
+    flush_input();
+    print_text("亲，阶数太大，内存放不下！ ");
+    print_text(kAgain);
+}
+
+// Asks again while the order is 1, negative or too large for memory. After a refusal (an
+// order whose computation found no memory) the first prompt is that refusal.
+int read_order(bool refused) {
+    if (refused)
+        say_order_too_large();
+    else
+        print_text("输入0退出，请输入行列式的阶数: ");
     int n = read_int();
     for (;;) {
         if (n == 1 || n < 0) {
@@ -30,10 +41,7 @@ int read_order() {
             print_text(kAgain);
         } else if (!fits_in_memory(matrix_doubles(n, n) +
                                    elimination_workspace_doubles(n, n))) {
-            clear_screen();
-            flush_input();
-            print_text("亲，阶数太大，内存放不下！ ");
-            print_text(kAgain);
+            say_order_too_large();
         } else {
             return n;
         }
@@ -46,28 +54,33 @@ int read_order() {
 void determinant_screen() {
     clear_screen();
     flush_input();
+    bool refused = false;
     for (;;) {
-        clear_screen();
-        flush_input();
-        int n = read_order();
+        if (!refused) {
+            clear_screen();
+            flush_input();
+        }
+        int n = read_order(refused);
         if (n == 0) {
             print_text("欢迎使用，按任意键结束\n");
             pause_screen();
             return;
         }
-        Matrix a(n, n);
-        print_text("请输入行列式：\n");
-        read_matrix(a, n, n);
-        print_text("你刚输入的行列式是：\n");
-        print_matrix(a, n, n, 2, "  ");
-        double value;
-        {
-            Progress progress("正在计算行列式…");
-            value = determinant_by_elimination(a, n);
-        }
-        print_text("该行列式的值是");
-        print_fixed(value, 6, "\n");
-        pause_screen();
-        clear_screen();
+        refused = !run_within_memory([n] {
+            Matrix a(n, n);
+            print_text("请输入行列式：\n");
+            read_matrix(a, n, n);
+            print_text("你刚输入的行列式是：\n");
+            print_matrix(a, n, n, 2, "  ");
+            double value;
+            {
+                Progress progress("正在计算行列式…");
+                value = determinant_by_elimination(a, n);
+            }
+            print_text("该行列式的值是");
+            print_fixed(value, 6, "\n");
+            pause_screen();
+            clear_screen();
+        });
     }
 }

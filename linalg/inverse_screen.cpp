@@ -7,37 +7,62 @@
 #include "linalg/matrix_menu.h"
 #include "linalg/size_entry.h"
 
+namespace {
+
+// B's width for A^-1 B, then B, and the reduction; a width whose computation finds no memory
+// is refused and read again.
+void times_b(Matrix& a, int n) {
+    print_text("请输入B矩阵的列数，可以计算A逆乘B矩阵: ");
+    for (;;) {
+        int m = read_size_that_fits([n](double m) {
+            return matrix_doubles(n, n) + matrix_doubles(n, m) + solver_doubles(n, m);
+        });
+        bool done = run_within_memory([&a, n, m] {
+            Matrix b(n, m);
+            print_text("请输入B矩阵：\n");
+            read_matrix(b, n, m);
+            Progress progress("正在计算A逆乘B…");
+            solve_augmented(a, n, b, m);
+        });
+        if (done) return;
+        say_too_large();
+    }
+}
+
+void inverse_of(Matrix& a, int n) {
+    print_text("A的逆矩阵是：\n");
+    Matrix b(n, n);
+    for (int i = 0; i < n; ++i) b[i][i] = 1.0;
+    Progress progress("正在计算逆矩阵…");
+    solve_augmented(a, n, b, n);
+}
+
+}  // namespace
+
 void inverse_screen(int mode) {
     clear_screen();
     flush_input();
     print_text("请输入A矩阵的阶数: ");
     // A, the identity and [A | I] for the inverse; for A^-1 B, A and [A | B] at their
     // narrowest until B's width is known.
-    int n = read_size_that_fits([mode](double n) {
+    auto need = [mode](double n) {
         return mode == 3 ? matrix_doubles(n, n) + solver_doubles(n, 0)
                          : 2 * matrix_doubles(n, n) + solver_doubles(n, n);
-    });
-    Matrix a(n, n);
-    print_text("请输入A矩阵：\n");
-    read_matrix(a, n, n);
-    int m = n;
-    Matrix b;
-    if (mode == 3) {
-        print_text("请输入B矩阵的列数，可以计算A逆乘B矩阵: ");
-        m = read_size_that_fits([n](double m) {
-            return matrix_doubles(n, n) + matrix_doubles(n, m) + solver_doubles(n, m);
+    };
+    // An order whose computation finds no memory is refused and read again.
+    for (;;) {
+        int n = read_size_that_fits(need);
+        bool done = run_within_memory([n, mode] {
+            Matrix a(n, n);
+            print_text("请输入A矩阵：\n");
+            read_matrix(a, n, n);
+            if (mode == 3)
+                times_b(a, n);
+            else
+                inverse_of(a, n);
         });
-        b = Matrix(n, m);
-        print_text("请输入B矩阵：\n");
-        read_matrix(b, n, m);
-    } else {
-        print_text("A的逆矩阵是：\n");
-        b = Matrix(n, n);
-        for (int i = 0; i < n; ++i) b[i][i] = 1.0;
-    }
-    {
-        Progress progress(mode == 3 ? "正在计算A逆乘B…" : "正在计算逆矩阵…");
-        solve_augmented(a, n, b, m);
+        if (done) break;
+        say_too_large();
     }
     pause_screen();
     clear_screen();

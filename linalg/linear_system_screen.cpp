@@ -18,29 +18,35 @@ double system_doubles(double n) {
 void linear_system_screen() {
     clear_screen();
     flush_input();
+    bool refused = false;  // the refusal asks for the size again
     for (;;) {
-        clear_screen();
-        flush_input();
-        print_text("输入0退出，请输入方程的元数（系数矩阵的阶数），本程序可以计算出 解: ");
+        if (!refused) {
+            clear_screen();
+            flush_input();
+            print_text("输入0退出，请输入方程的元数（系数矩阵的阶数），本程序可以计算出 解: ");
+        }
         int n = read_size_that_fits(system_doubles);
         if (n == 0) {
             print_text("欢迎使用，按任意键结束\n");
             pause_screen();
             return;
         }
-        Matrix a(n, n);
-        print_text("请输入系数矩阵：\n");
-        read_matrix(a, n, n);
-        print_text("你刚输入的行列式是：\n");
-        print_matrix(a, n, n, 2, "  ");
-        Matrix b(n, 1);
-        print_text("请输入解矩阵 没有就填零：\n");
-        read_matrix(b, n, 1);
-        {
-            Progress progress("正在解线性方程组…");
-            solve_augmented(a, n, b, 1);
-        }
-        pause_screen();
-        clear_screen();
+        refused = !run_within_memory([n] {
+            Matrix a(n, n);
+            print_text("请输入系数矩阵：\n");
+            read_matrix(a, n, n);
+            print_text("你刚输入的行列式是：\n");
+            print_matrix(a, n, n, 2, "  ");
+            Matrix b(n, 1);
+            print_text("请输入解矩阵 没有就填零：\n");
+            read_matrix(b, n, 1);
+            {
+                Progress progress("正在解线性方程组…");
+                solve_augmented(a, n, b, 1);
+            }
+            pause_screen();
+            clear_screen();
+        });
+        if (refused) say_too_large();
     }
 }

@@ -6,35 +6,53 @@
 #include "linalg/matrix_product.h"
 #include "linalg/size_entry.h"
 
-void multiply_screen() {
-    clear_screen();
-    flush_input();
-    print_text("\n\t本程序只重点研究矩阵 乘法和除法 目前是测试版只支持乘法\n");
-    int ra, ca, rb, cb;
+namespace {
+
+// After a refusal (sizes whose matrices found no memory) A's size is read again at once.
+void read_sizes(int& ra, int& ca, int& rb, int& cb, bool refused) {
     for (;;) {
-        print_text("\t重要提示:对于乘法我们都知道 AxB时中 A的列数要等于B的行数\n");
-        print_text("\t请分别输入 A矩阵的行数 和列数：");
+        if (!refused) {
+            print_text("\t重要提示:对于乘法我们都知道 AxB时中 A的列数要等于B的行数\n");
+            print_text("\t请分别输入 A矩阵的行数 和列数：");
+        }
+        refused = false;
         read_size_pair_that_fits(ra, ca, matrix_doubles);
         print_text("\t请分别输入 B矩阵的行数 和列数：");
         // A, B, the product (ra x cb) and what the product kernel needs beside them.
         read_size_pair_that_fits(rb, cb, [&](double r, double c) {
             return matrix_doubles(ra, ca) + matrix_doubles(r, c) + product_doubles(ra, r, c);
         });
-        if (ca == rb) break;
+        if (ca == rb) return;
         print_text("\n重大错误警告!A的列数要和B的行数相等 才能进行矩阵乘法,请重新输入！\n");
         pause_screen();
         clear_screen();
     }
-    Matrix a(ra, ca);
-    Matrix b(rb, cb);
-    print_text("请输入A矩阵：\n");
-    read_matrix(a, ra, ca);
-    print_text("你刚输入的A矩阵是：\n");
-    print_matrix(a, ra, ca, 3, "  ");
-    print_text("请输入B矩阵：\n");
-    read_matrix(b, rb, cb);
-    print_text("你刚输入的B矩阵是：\n");
-    print_matrix(b, rb, cb, 3, "  ");
-    matrix_product(a, ra, ca, b, rb, cb);
-    pause_screen();
+}
+
+}  // namespace
+
+void multiply_screen() {
+    clear_screen();
+    flush_input();
+    print_text("\n\t本程序只重点研究矩阵 乘法和除法 目前是测试版只支持乘法\n");
+    int ra, ca, rb, cb;
+    for (bool refused = false;; refused = true) {
+        read_sizes(ra, ca, rb, cb, refused);
+        bool done = run_within_memory([&] {
+            Matrix a(ra, ca);
+            Matrix b(rb, cb);
+            print_text("请输入A矩阵：\n");
+            read_matrix(a, ra, ca);
+            print_text("你刚输入的A矩阵是：\n");
+            print_matrix(a, ra, ca, 3, "  ");
+            print_text("请输入B矩阵：\n");
+            read_matrix(b, rb, cb);
+            print_text("你刚输入的B矩阵是：\n");
+            print_matrix(b, rb, cb, 3, "  ");
+            matrix_product(a, ra, ca, b, rb, cb);
+            pause_screen();
+        });
+        if (done) return;
+        say_too_large();
+    }
 }

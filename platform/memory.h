@@ -6,9 +6,17 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 double* allocate_doubles(std::size_t count);
 void free_doubles(double* p, std::size_t count);
 
-// The bytes a session may hold at once: a quarter of physical memory.
+// The bytes a session may hold at once: a quarter of physical memory, and no more than half of
+// what the process's limits (RLIMIT_AS, RLIMIT_DATA) and its cgroups' memory limits still
+// leave.
 double system_memory_budget();
+
+// What the memory limits of the cgroups named in cgroup_file (as in /proc/self/cgroup) still
+// leave, under the cgroup file systems mounted at root (v2 there, v1 in root/memory); -1 when
+// none is limited.
+double cgroup_memory_headroom(const std::string& cgroup_file, const std::string& root);

@@ -16,6 +16,9 @@ public:
     // Leaves the terminal as it was found: output delivered, colours reset, cursor on a fresh
     // line, its modes as at start. Safe to call more than once.
     virtual void restore() = 0;
+    // The error code of the first write to the output that failed (a full disk, a closed
+    // output), or 0; output after it is dropped.
+    virtual int write_error() const { return 0; }
 };
 
 // The console of this process; made once, at start.

@@ -36,41 +36,49 @@ void read_coefficients(std::vector<double>& a, int n) {
     }
 }
 
+// One polynomial of degree n: its coefficients, the Hurwitz matrix and its minors.
+void test_polynomial(int n) {
+    std::vector<double> a(n + 1);
+    print("请输入%d个该一般式方程的系数，注意由高次按顺序输入，没有就输入0\n", n + 1);
+    read_coefficients(a, n);
+
+    Matrix h = hurwitz_matrix(a.data(), n);
+    print_text("霍尔维兹矩阵是：\n");
+    print_matrix(h, n, n, 2, "  ");
+    pause_screen();
+
+    std::vector<double> d(n);
+    {
+        Progress progress("正在计算霍尔维兹行列式…");
+        hurwitz_minors(h, n, d.data());
+    }
+    // D1 is a1 itself; a value that is not a number is not positive either.
+    bool unstable = false;
+    std::string line;
+    for (int k = 1; k <= n; ++k) {
+        if (!(d[k - 1] > 0)) unstable = true;
+        line.append("D").append(std::to_string(k)).append("=");
+        append_fixed(line, d[k - 1], 2);
+        line += "  ";
+    }
+    print_text(line);
+    print_text(unstable ? "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n"
+                        : "\n该系统是稳定的\n");
+    pause_screen();
+}
+
 }  // namespace
 
 void hurwitz_screen() {
+    bool refused = false;  // the refusal asks for the degree again
     for (;;) {
-        clear_screen();
-        print_text("请输入方程的最高次数，如果输入0 则退出！注意最高次项系数一定要是正的：");
+        if (!refused) {
+            clear_screen();
+            print_text("请输入方程的最高次数，如果输入0 则退出！注意最高次项系数一定要是正的：");
+        }
         int n = read_degree();
         if (n == 0) return;
-
-        std::vector<double> a(n + 1);
-        print("请输入%d个该一般式方程的系数，注意由高次按顺序输入，没有就输入0\n", n + 1);
-        read_coefficients(a, n);
-
-        Matrix h = hurwitz_matrix(a.data(), n);
-        print_text("霍尔维兹矩阵是：\n");
-        print_matrix(h, n, n, 2, "  ");
-        pause_screen();
-
-        std::vector<double> d(n);
-        {
-            Progress progress("正在计算霍尔维兹行列式…");
-            hurwitz_minors(h, n, d.data());
-        }
-        // D1 is a1 itself; a value that is not a number is not positive either.
-        bool unstable = false;
-        std::string line;
-        for (int k = 1; k <= n; ++k) {
-            if (!(d[k - 1] > 0)) unstable = true;
-            line.append("D").append(std::to_string(k)).append("=");
-            append_fixed(line, d[k - 1], 2);
-            line += "  ";
-        }
-        print_text(line);
-        print_text(unstable ? "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n"
-                            : "\n该系统是稳定的\n");
-        pause_screen();
+        refused = !run_within_memory([n] { test_polynomial(n); });
+        if (refused) say_too_large();
     }
 }

@@ -288,17 +288,24 @@ void polynomial_roots_screen() {
     print_text(
         "注意，本系统暂时只能计算出最多一对复数根，可以分析所有实数根，复数根过多时，"
         "程序将死循环！\n\t请输入方程的最高次数:");
-    poly_degree = read_degree();
-    poly_coeffs.assign(poly_degree + 1, 0.0);
-    print("请依次输入%d个方程的系数", poly_degree + 1);
-    for (int i = 0; i <= poly_degree; ++i) poly_coeffs[i] = read_double();
+    // A degree whose computation finds no memory is refused and read again.
+    for (;;) {
+        poly_degree = read_degree();
+        bool done = run_within_memory([] {
+            poly_coeffs.assign(poly_degree + 1, 0.0);
+            print("请依次输入%d个方程的系数", poly_degree + 1);
+            for (int i = 0; i <= poly_degree; ++i) poly_coeffs[i] = read_double();
 
-    drop_leading_zeros();
-    if (poly_degree == 0 && poly_coeffs[0] == 0.0)
-        print_text("亲，系数全是0，任何数都是解！\n");
-    else {
-        Progress progress("正在求方程的根…");
-        print_roots();
+            drop_leading_zeros();
+            if (poly_degree == 0 && poly_coeffs[0] == 0.0) {
+                print_text("亲，系数全是0，任何数都是解！\n");
+            } else {
+                Progress progress("正在求方程的根…");
+                print_roots();
+            }
+        });
+        if (done) break;
+        say_too_large();
     }
 
     // The results stay on screen until Enter: the first key is the line end after the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "signal/sequence.h"
+
 // Main menu item 8: circular and segmented convolution.
 void convolution_menu();
 
@@ -10,7 +12,8 @@ void segmented_convolution_screen();
 
 // Shared by both screens.
 extern const char* const kGraphicsNote;
-// A sequence length: negative lengths and lengths beyond memory are refused and read again.
-int read_sequence_length();
+// A sequence of a length read (all zero): negative lengths and lengths beyond memory are
+// refused and read again.
+Sequence sequence_of_typed_length();
 // count samples read with read_double into values.
 void read_samples(double* values, int count);

@@ -31,10 +31,11 @@ const char* const kMenuLines[] = {
 
 }  // namespace
 
-int read_sequence_length() {
+Sequence sequence_of_typed_length() {
     for (;;) {
         int n = read_size();
-        if (fits_in_memory(n)) return n;
+        Sequence s;
+        if (fits_in_memory(n) && run_within_memory([&s, n] { s = Sequence(n); })) return s;
         say_too_large();
     }
 }

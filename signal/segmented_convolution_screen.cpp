@@ -66,28 +66,9 @@ int read_kernel_length(int a, int m) {
     }
 }
 
-}  // namespace
-
-void segmented_convolution_screen() {
-    print_text("是否演示x(n)=cos(pi*n/10)+cos(2*pi*n/5):\n");
-    flush_input();
-    int key = read_key();
-    Sequence x;
-    int m;
-    if (key == 'Y' || key == 'y') {
-        print_text("请输入平均分段的长度M,即将演示x(n)=cos(pi*n/10)+cos(2*pi*n/5)：");
-        m = read_segment_length();
-        x = demonstration_signal();
-    } else {
-        print_text("请输入序列1,x(n)的长度a:");
-        x = Sequence(read_sequence_length());
-        print_text("\n请输入序列1:  ");
-        read_samples(x.data(), x.len);
-        print_text("请输入平均分段的长度M,即将将x1分段处理计算卷积分：");
-        m = read_segment_length();
-    }
-    print_text("请输入序列2的长度：");
-    Sequence h(read_kernel_length(x.len, m));
+// h of length n, read, then each segment convolved with it and shown, and the sum shown.
+void convolve_in_segments(const Sequence& x, int m, int n) {
+    Sequence h(n);
     print_text("请输入序列2：");
     read_samples(h.data(), h.len);
 
@@ -114,4 +95,36 @@ void segmented_convolution_screen() {
     }
     print_text("下面是叠加阶段！");
     show_stem_plot(sum.data(), positions);
+}
+
+}  // namespace
+
+void segmented_convolution_screen() {
+    print_text("是否演示x(n)=cos(pi*n/10)+cos(2*pi*n/5):\n");
+    flush_input();
+    int key = read_key();
+    Sequence x;
+    int m;
+    if (key == 'Y' || key == 'y') {
+        print_text("请输入平均分段的长度M,即将演示x(n)=cos(pi*n/10)+cos(2*pi*n/5)：");
+        for (;;) {
+            m = read_segment_length();
+            if (run_within_memory([&x] { x = demonstration_signal(); })) break;
+            say_too_large();
+        }
+    } else {
+        print_text("请输入序列1,x(n)的长度a:");
+        x = sequence_of_typed_length();
+        print_text("\n请输入序列1:  ");
+        read_samples(x.data(), x.len);
+        print_text("请输入平均分段的长度M,即将将x1分段处理计算卷积分：");
+        m = read_segment_length();
+    }
+    print_text("请输入序列2的长度：");
+    // A length whose computation finds no memory is refused and read again.
+    for (;;) {
+        int n = read_kernel_length(x.len, m);
+        if (run_within_memory([&x, m, n] { convolve_in_segments(x, m, n); })) return;
+        say_too_large();
+    }
 }

@@ -30,13 +30,20 @@ void read_column(std::vector<double>& v) {
 
 void fit_line() {
     print_text("请输入坐标点数");
-    int n = read_point_count();
-    std::vector<double> x(n), y(n);
-    print_text("请输入第一列系数（X）");
-    read_column(x);
-    print_text("请输入第二列系数（Y）");
-    read_column(y);
-    least_squares_fit(n, x.data(), y.data());
+    // A count whose columns find no memory is refused and read again.
+    for (;;) {
+        int n = read_point_count();
+        bool done = run_within_memory([n] {
+            std::vector<double> x(n), y(n);
+            print_text("请输入第一列系数（X）");
+            read_column(x);
+            print_text("请输入第二列系数（Y）");
+            read_column(y);
+            least_squares_fit(n, x.data(), y.data());
+        });
+        if (done) return;
+        say_too_large();
+    }
 }
 
 }  // namespace

@@ -219,6 +219,17 @@ public:
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
 
+    // The server ends (the test's own connection closed first, or Xlib would end the test).
+    void end() {
+        if (display_) XCloseDisplay(display_);
+        display_ = nullptr;
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
 private:
     pid_t pid_ = -1;
     std::string name_;
@@ -478,6 +489,64 @@ TEST_F(PlotWindow, WidensToTheScreenForManySamples) {
     int status = run.finish();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
+
+// The display goes away under an open plot.
+enum class Loss { ServerEnds, ConnectionKilled, WindowDestroyed };
+
+class PlotWindowLost : public PlotWindow, public ::testing::WithParamInterface<Loss> {};
+
+TEST_P(PlotWindowLost, ClosesThePlotAsZeroAndEnterAndNumkitGoesOn) {
+    PtyRun& run = *run_;
+    open_full_screen(run);
+    run.type("3\n1 2 3\n2\n1 1\n");
+    choose_points(run, 4);
+    Window w = wait_for_picture(expected_picture({1, 3, 5, 3}, 1920));
+    ASSERT_TRUE(w);
+    switch (GetParam()) {
+        case Loss::ServerEnds:
+            x_.end();
+            break;
+        case Loss::ConnectionKilled:
+            XKillClient(x_.display(), w);
+            XSync(x_.display(), False);
+            break;
+        case Loss::WindowDestroyed:
+            XDestroyWindow(x_.display(), w);
+            XSync(x_.display(), False);
+            break;
+    }
+    ASSERT_TRUE(run.expect(kRepeat)) << "the plot did not close when the display went away";
+    // The next plot: in a new window where only the window went, in the terminal once the
+    // connection to the server is lost (for the rest of the session).
+    run.type("Y\n");
+    choose_points(run, 3);
+    if (GetParam() != Loss::WindowDestroyed) {
+        ASSERT_TRUE(run.expect("\xe2\xa0")) << "no picture in the terminal";
+    } else {
+        ASSERT_TRUE(wait_for_picture(expected_picture({4, 3, 5}, 1920)));
+    }
+    run.type("0\n");
+    ASSERT_TRUE(run.expect(kRepeat));
+    run.type("n\n");
+    press_on_pause(run);
+    ASSERT_TRUE(run.expect(kConvolutionPrompt));
+    run.type("\x04");
+    int status = run.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(run.output().find("XIO"), std::string::npos) << "Xlib's message in the terminal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PlotWindowLost,
+                         ::testing::Values(Loss::ServerEnds, Loss::ConnectionKilled,
+                                           Loss::WindowDestroyed),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Loss::ServerEnds: return std::string("ServerEnds");
+                                 case Loss::ConnectionKilled:
+                                     return std::string("ConnectionKilled");
+                                 default: return std::string("WindowDestroyed");
+                             }
+                         });
 
 #else
 

@@ -6,6 +6,11 @@
 // surface and is drawn again whenever it is uncovered. SDL lives from the first question about
 // the screen until the window closes; SDL_Quit then releases all of it (the video subsystem
 // alone would keep SDL's D-Bus connection), and the next plot starts it afresh.
+//
+// On X11 the display can go away under the window: the server ends, or kills numkit's
+// connection, or another client destroys the window. Xlib's default is to end the process
+// (so is SDL's, which passes X errors on to it); instead the plot closes as "0" and Enter
+// would, and numkit goes on in the console.
 #include "platform/graphics_backends.h"
 
 #ifdef NUMKIT_HAVE_SDL2
@@ -16,9 +21,80 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef NUMKIT_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
-struct Window {
+#ifdef NUMKIT_HAVE_X11
+// Set by Xlib's handlers when the display or the window is gone; read on the one thread.
+bool display_lost = false;
+// The connection to the server is gone: from then on SDL must not be called at all (closing
+// its window would wait for the server's answer for ever); plots go to the console.
+bool connection_lost = false;
+::Window x_window = 0;
+Display* x_display = nullptr;
+
+int on_x_error(Display*, XErrorEvent* e) {
+    // Requests on the window fail once another client has destroyed it; nothing else that
+    // fails ends anything.
+    if (x_window && e->resourceid == x_window) display_lost = true;
+    return 0;
+}
+
+int on_x_io_error(Display*) {
+    display_lost = connection_lost = true;
+    return 0;
+}
+
+// Called where Xlib would exit: returning lets numkit go on; Xlib makes every later call on
+// the lost display return at once.
+void on_x_io_exit(Display*, void*) { display_lost = connection_lost = true; }
+
+// Before SDL starts: SDL's own X error handler passes errors on to the one it found.
+void guard_x_errors() {
+    XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_x_io_error);
+}
+
+void watch_window(SDL_Window* window) {
+    display_lost = false;
+    x_window = 0;
+    x_display = nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    x_display = info.info.x11.display;
+    x_window = info.info.x11.window;
+    XSetIOErrorExitHandler(x_display, on_x_io_exit, nullptr);
+}
+
+// Whether the window is gone; asks the server now and then whether it still exists, since
+// no event says that another client destroyed it.
+bool window_lost() {
+    static int calls = 0;
+    if (!display_lost && x_display && x_window && ++calls % 25 == 0) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x_display, x_window, &a)) display_lost = true;
+    }
+    return display_lost;
+}
+
+void unwatch_window() {
+    x_window = 0;
+    x_display = nullptr;
+}
+#else
+constexpr bool connection_lost = false;
+void guard_x_errors() {}
+void watch_window(SDL_Window*) {}
+bool window_lost() { return false; }
+void unwatch_window() {}
+#endif
+
+struct WindowState {
     bool video = false;
     SDL_Window* window = nullptr;
     const GraphicsPicture* picture = nullptr;
@@ -26,8 +102,8 @@ struct Window {
     bool close_delivered = false;
 };
 
-Window& state() {
-    static Window w;
+WindowState& state() {
+    static WindowState w;
     return w;
 }
 
@@ -37,7 +113,8 @@ bool set_in_environment(const char* name) {
 }
 
 bool start_video() {
-    Window& s = state();
+    WindowState& s = state();
+    if (connection_lost) return false;
     if (s.video) return true;
     if (!set_in_environment("DISPLAY") && !set_in_environment("WAYLAND_DISPLAY") &&
         !set_in_environment("SDL_VIDEODRIVER"))
@@ -48,6 +125,7 @@ bool start_video() {
     // otherwise draw the window surface through OpenGL, which a two-colour raster does not
     // need and which a display without a GPU emulates slowly.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    guard_x_errors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back to drivers that show nothing; that is no window,
     // unless they were asked for by name.
@@ -98,7 +176,7 @@ int window_screen_width() {
 }
 
 bool window_open(const GraphicsPicture& picture) {
-    Window& s = state();
+    WindowState& s = state();
     if (!start_video()) return false;
     s.window = SDL_CreateWindow("numkit", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 picture.width, picture.height, SDL_WINDOW_SHOWN);
@@ -107,6 +185,7 @@ bool window_open(const GraphicsPicture& picture) {
         s.video = false;
         return false;
     }
+    watch_window(s.window);
     set_icon(s.window);
     s.picture = &picture;
     s.typed.clear();
@@ -117,8 +196,8 @@ bool window_open(const GraphicsPicture& picture) {
 }
 
 void window_show(const GraphicsPicture& picture) {
-    Window& s = state();
-    if (!s.window) return;
+    WindowState& s = state();
+    if (!s.window || window_lost()) return;
     SDL_Surface* target = SDL_GetWindowSurface(s.window);
     if (!target) return;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -131,13 +210,21 @@ void window_show(const GraphicsPicture& picture) {
 }
 
 void window_close() {
-    Window& s = state();
+    WindowState& s = state();
+    if (connection_lost) {
+        // SDL and its window are left as they are: nothing of them can be closed any more.
+        s.window = nullptr;
+        s.picture = nullptr;
+        unwatch_window();
+        return;
+    }
     if (s.window) {
         SDL_StopTextInput();
         SDL_DestroyWindow(s.window);
         s.window = nullptr;
     }
     s.picture = nullptr;
+    unwatch_window();
     if (s.video) {
         // Nothing of this window may reach the next one.
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -147,10 +234,18 @@ void window_close() {
 }
 
 bool window_take_line(std::string& line) {
-    Window& s = state();
+    WindowState& s = state();
     if (!s.window) return false;
+    if (window_lost()) {
+        // The display or the window went away: the plot closes as the close box closes it.
+        if (s.close_delivered) return false;
+        s.close_delivered = true;
+        s.typed.clear();
+        line = "0\n";
+        return true;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (!window_lost() && SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
             break;  // the window's own close event below says the same

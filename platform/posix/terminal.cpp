@@ -26,6 +26,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -65,12 +66,18 @@ constexpr const char kReset[] = "\x1b[0m";
 // How long the rest of a key (an escape sequence, a character's bytes) may take to arrive.
 constexpr int kRestOfKeyMs = 30;
 
+// The first write error (an errno value), or 0. A pipe whose reader has gone raises SIGPIPE
+// first, which ends numkit.
+volatile sig_atomic_t write_error = 0;
+
 void write_all(const char* p, std::size_t n) {
-    while (n > 0) {
+    while (n > 0 && !write_error) {
         ssize_t w = ::write(STDOUT_FILENO, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            return;  // a closed or broken output takes nothing more
+            // A full disk or a closed output takes nothing more; numkit says so at its end.
+            write_error = errno ? errno : EIO;
+            return;
         }
         p += w;
         n -= static_cast<std::size_t>(w);
@@ -270,6 +277,7 @@ public:
     bool read_line(std::string& line) override;
     void flush() override;
     void restore() override;
+    int write_error() const override { return ::write_error; }
     void status(std::string_view text) override;
     bool shows_status() const override { return out_tty || isatty(STDERR_FILENO); }
 
@@ -304,6 +312,8 @@ private:
 
 }  // namespace
 
+void reserve_standard_streams();  // standard_streams.cpp
+
 bool stream_is_terminal(int fd) { return fd == STDIN_FILENO ? in_tty : out_tty; }
 
 void set_line_source(LineSource source) { current_line_source = source; }
@@ -327,6 +337,7 @@ bool terminal_has_braille() {
 }
 
 TerminalConsole::TerminalConsole() {
+    reserve_standard_streams();
     in_tty = isatty(STDIN_FILENO);
     out_tty = isatty(STDOUT_FILENO);
     if (in_tty && tcgetattr(STDIN_FILENO, &saved_termios) == 0) have_saved_termios = true;
@@ -622,7 +633,8 @@ bool TerminalConsole::read_plain_line(std::string& line) {
     for (;;) {
         if (in_pos_ < in_.size()) {
             const char* start = in_.data() + in_pos_;
-            std::size_t avail = in_.size() - in_pos_;
+            // A long line goes in pieces of at most kLinePiece bytes.
+            std::size_t avail = std::min(in_.size() - in_pos_, kLinePiece - line.size());
             const void* nl = std::memchr(start, '\n', avail);
             if (nl) {
                 std::size_t len = static_cast<const char*>(nl) - start + 1;
@@ -631,7 +643,8 @@ bool TerminalConsole::read_plain_line(std::string& line) {
                 return true;
             }
             line.append(start, avail);
-            in_pos_ = in_.size();
+            in_pos_ += avail;
+            if (line.size() >= kLinePiece) return true;
         }
         if (in_eof_) {
             if (line.empty()) return false;
