@@ -31,6 +31,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <ctime>
 #include <mutex>
 
@@ -106,6 +107,11 @@ void signal_write(const char* p, std::size_t n) {
 volatile sig_atomic_t status_fd = -1;  // where a status line is shown; -1: nowhere
 char status_erase[24];                 // what takes it away and puts the cursor back
 volatile sig_atomic_t status_erase_length = 0;
+// The ticker's thread draws the line while a handler may be taking it away on another: the
+// drawing says when it is under way, the handler that it is ending numkit, and of the two
+// (sequentially consistent) at least one sees the other, so no line is left behind.
+std::atomic<int> status_drawing{0};
+std::atomic<int> status_ending{0};
 
 void write_fd(int fd, const char* p, std::size_t n) {
     while (n > 0) {
@@ -119,6 +125,15 @@ void write_fd(int fd, const char* p, std::size_t n) {
 
 // Async-signal-safe; from a handler it never waits for the terminal.
 void erase_status_line(bool from_handler) {
+    if (from_handler) {
+        status_ending = 1;
+        // A line being drawn is let finish first, a moment at most (the handler may also run
+        // on the drawing thread itself).
+        for (int i = 0; i < 100 && status_drawing; ++i) {
+            timespec ms{0, 1000000L};
+            nanosleep(&ms, nullptr);
+        }
+    }
     const int fd = status_fd;
     if (fd < 0) return;
     status_fd = -1;
@@ -218,6 +233,7 @@ void on_stop(int) {
     sigaddset(&only, SIGTSTP);
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     raise(SIGTSTP);  // stops here until SIGCONT
+    status_ending = 0;  // numkit goes on: the ticker may show its line again
     sigaction(SIGTSTP, &stop_action, nullptr);
     errno = saved_errno;
 }
@@ -704,8 +720,12 @@ void TerminalConsole::draw_status() {
     line += "\r";
     charset_->append(line, fit_columns(status_text_, columns_of(fd)));
     line += "\x1b[K";
-    write_fd(fd, line.data(), line.size());
-    status_fd = fd;
+    status_drawing = 1;
+    if (!status_ending) {
+        status_fd = fd;
+        write_fd(fd, line.data(), line.size());
+    }
+    status_drawing = 0;
 }
 
 void TerminalConsole::restore() {
