@@ -15,6 +15,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -258,6 +259,16 @@ class PtySession:
     def type(self, keys):
         os.write(self.fd, keys.encode())
 
+    def wait_for_raw_mode(self, seconds=30):
+        """wine takes the terminal into raw mode when the console first reads; keys typed
+        before that are cooked by the terminal itself (Enter as ^J)."""
+        end = time.time() + seconds
+        while time.time() < end:
+            if not termios.tcgetattr(self.fd)[3] & termios.ICANON:
+                return True
+            self.pump(0.05)
+        return False
+
     def finish(self, seconds=30):
         end = time.time() + seconds
         while time.time() < end:
@@ -282,6 +293,7 @@ class Console(unittest.TestCase):
         lines = ["1", "2", "1 2", "3 4", "0", "0"]
         s = PtySession()
         self.assertTrue(s.wait_for(visible_text(MENU_PROMPT.encode())), s.raw[-400:])
+        self.assertTrue(s.wait_for_raw_mode())
         for line in lines[:4]:
             s.type(line + "\r")
         self.assertTrue(s.wait_for("请按任意键继续"), s.raw[-400:])
@@ -308,6 +320,7 @@ class Console(unittest.TestCase):
     def test_ctrl_c_ends_numkit_as_windows_programs_end(self):
         s = PtySession()
         self.assertTrue(s.wait_for(visible_text(MENU_PROMPT.encode())))
+        self.assertTrue(s.wait_for_raw_mode())
         s.type("1\r")
         self.assertTrue(s.wait_for("请输入行列式的阶数"))
         before = len(s.raw)

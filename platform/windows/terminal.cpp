@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <conio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -466,7 +467,8 @@ bool WindowsConsole::read_line(std::string& line) {
     for (;;) {
         if (in_pos_ < in_.size()) {
             const char* start = in_.data() + in_pos_;
-            std::size_t avail = in_.size() - in_pos_;
+            // A long line goes in pieces of at most kLinePiece bytes.
+            std::size_t avail = std::min(in_.size() - in_pos_, kLinePiece - line.size());
             const void* nl = std::memchr(start, '\n', avail);
             if (nl) {
                 std::size_t len = static_cast<const char*>(nl) - start + 1;
@@ -475,7 +477,8 @@ bool WindowsConsole::read_line(std::string& line) {
                 return true;
             }
             line.append(start, avail);
-            in_pos_ = in_.size();
+            in_pos_ += avail;
+            if (line.size() >= kLinePiece) return true;
         }
         if (in_eof_) {
             if (pending_cr_) {
