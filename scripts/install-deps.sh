@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libsdl2-dev
   xvfb xauth libx11-dev libxtst-dev
-  python3-numpy libopenblas0-pthread
+  python3-numpy python3-mpmath libopenblas0-pthread
   python3-pyte locales
   clang libclang-rt-14-dev
   dpkg-dev groff man-db desktop-file-utils
