@@ -120,10 +120,14 @@ TEST(WriteError, AllWrittenIsStatusZeroAndNoMessage) {
 }
 
 TEST(WriteError, AReaderClosingThePipeEndsNumkitBySigpipe) {
-    // The test reads the first bytes and closes the pipe; the next write meets no reader.
+    // The test reads the first bytes and closes the pipe; the next write meets no reader. The
+    // session's output (an order-200 matrix echoed) is far more than a pipe holds, so numkit
+    // is still writing when the reader goes.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    std::string in = temp_file_with(std::string(kSession));
+    std::string session = "1\n200\n";
+    for (int i = 0; i < 200 * 200; ++i) session += i % 200 == i / 200 ? "2.5 " : "0.5 ";
+    std::string in = temp_file_with(session + "\n0\n9\n0\n");
     pid_t pid = fork();
     if (pid == 0) {
         child_environment();
