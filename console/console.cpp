@@ -348,12 +348,12 @@ void print(const char* fmt, ...) {
         }
         out.append(p, static_cast<std::size_t>(pct - p));
         // The conversion again, with any '*' replaced by its number.
-        std::string spec = "%";
+        std::string conversion = "%";
         const char* q = pct + 1;
         bool left = false, flags_or_width = false;
         char sign_flag = 0;
         for (; *q && std::strchr("-+ #0", *q); ++q) {
-            spec.push_back(*q);
+            conversion.push_back(*q);
             if (*q == '-') left = true;
             if (*q == '+') sign_flag = '+';
             if (*q == ' ' && sign_flag != '+') sign_flag = ' ';
@@ -366,13 +366,13 @@ void print(const char* fmt, ...) {
             if (width < 0) {
                 left = true;
                 width = -width;
-                spec.push_back('-');
+                conversion.push_back('-');
             }
-            spec += std::to_string(width);
+            conversion += std::to_string(width);
         } else {
             for (; *q >= '0' && *q <= '9'; ++q) {
                 width = width * 10 + (*q - '0');
-                spec.push_back(*q);
+                conversion.push_back(*q);
             }
         }
         if (width > 0) flags_or_width = true;
@@ -387,8 +387,8 @@ void print(const char* fmt, ...) {
                 for (; *q >= '0' && *q <= '9'; ++q) precision = precision * 10 + (*q - '0');
             }
             if (precision >= 0) {
-                spec.push_back('.');
-                spec += std::to_string(precision);
+                conversion.push_back('.');
+                conversion += std::to_string(precision);
             }
         }
         std::string length;
@@ -396,8 +396,8 @@ void print(const char* fmt, ...) {
         const char conv = *q;
         if (!conv) break;
         p = q + 1;
-        spec += length;
-        spec.push_back(conv);
+        conversion += length;
+        conversion.push_back(conv);
         switch (conv) {
             case '%': out.push_back('%'); break;
             case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
@@ -407,23 +407,23 @@ void print(const char* fmt, ...) {
                 } else if (conv == 'f' && !flags_or_width) {
                     append_fixed(out, v, precision < 0 ? 6 : precision);
                 } else {
-                    if (length == "L") spec.erase(spec.size() - 2, 1);
-                    append_printf(out, spec.c_str(), v);
+                    if (length == "L") conversion.erase(conversion.size() - 2, 1);
+                    append_printf(out, conversion.c_str(), v);
                 }
                 break;
             }
-            case 's': append_printf(out, spec.c_str(), va_arg(ap, const char*)); break;
-            case 'c': append_printf(out, spec.c_str(), va_arg(ap, int)); break;
-            case 'p': append_printf(out, spec.c_str(), va_arg(ap, void*)); break;
+            case 's': append_printf(out, conversion.c_str(), va_arg(ap, const char*)); break;
+            case 'c': append_printf(out, conversion.c_str(), va_arg(ap, int)); break;
+            case 'p': append_printf(out, conversion.c_str(), va_arg(ap, void*)); break;
             default:
                 if (length == "ll" || length == "j") {
-                    append_printf(out, spec.c_str(), va_arg(ap, long long));
+                    append_printf(out, conversion.c_str(), va_arg(ap, long long));
                 } else if (length == "l") {
-                    append_printf(out, spec.c_str(), va_arg(ap, long));
+                    append_printf(out, conversion.c_str(), va_arg(ap, long));
                 } else if (length == "z" || length == "t") {
-                    append_printf(out, spec.c_str(), va_arg(ap, std::size_t));
+                    append_printf(out, conversion.c_str(), va_arg(ap, std::size_t));
                 } else {
-                    append_printf(out, spec.c_str(), va_arg(ap, int));
+                    append_printf(out, conversion.c_str(), va_arg(ap, int));
                 }
                 break;
         }
