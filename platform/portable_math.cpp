@@ -4,64 +4,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/double_double.h"
+
 namespace {
-
-// A value hi + lo with |lo| <= half an ulp of hi.
-struct Double2 {
-    double hi, lo;
-};
-
-Double2 quick_two_sum(double a, double b) {  // |a| >= |b|
-    double s = a + b;
-    return {s, b - (s - a)};
-}
-
-Double2 two_sum(double a, double b) {
-    double s = a + b;
-    double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// Dekker's product: exact without FMA, for |a|, |b| well below 2^996.
-Double2 two_prod(double a, double b) {
-    constexpr double kSplit = 134217729.0;  // 2^27 + 1
-    double p = a * b;
-    double ta = kSplit * a, tb = kSplit * b;
-    double ah = ta - (ta - a), al = a - ah;
-    double bh = tb - (tb - b), bl = b - bh;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-Double2 add(Double2 a, Double2 b) {
-    Double2 s = two_sum(a.hi, b.hi);
-    Double2 t = two_sum(a.lo, b.lo);
-    s.lo += t.hi;
-    s = quick_two_sum(s.hi, s.lo);
-    s.lo += t.lo;
-    return quick_two_sum(s.hi, s.lo);
-}
-
-Double2 mul(Double2 a, Double2 b) {
-    Double2 p = two_prod(a.hi, b.hi);
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return quick_two_sum(p.hi, p.lo);
-}
-
-Double2 neg(Double2 a) { return {-a.hi, -a.lo}; }
-
-Double2 div(Double2 a, double d) {
-    double q1 = a.hi / d;
-    Double2 r = add(a, neg(two_prod(q1, d)));
-    double q2 = r.hi / d;
-    return quick_two_sum(q1, q2);
-}
 
 // x - k c for c held in three doubles; k an integer below 2^31, so k c1 and k c2 are exact
 // as two_prods.
-Double2 reduce(double x, double k, const double c[3]) {
-    Double2 r = add(Double2{x, 0}, neg(two_prod(k, c[0])));
-    r = add(r, neg(two_prod(k, c[1])));
-    return add(r, Double2{-k * c[2], 0});
+DoubleDouble reduce(double x, double k, const double c[3]) {
+    DoubleDouble r = DoubleDouble{x, 0} - two_prod(k, c[0]);
+    r = r - two_prod(k, c[1]);
+    return r + DoubleDouble{-k * c[2], 0};
 }
 
 // The integer nearest v (halves away from zero), for |v| < 2^31.
@@ -71,13 +23,13 @@ constexpr double kHalfPi[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54, -0x1
 constexpr double kLn2[3] = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56, 0x1.7b57a079a1934p-111};
 
 // The Taylor series of sin r (odd) or cos r (even) for |r| <= pi/4, to terms below 2^-110.
-Double2 sin_or_cos(Double2 r, bool odd) {
-    Double2 r2 = mul(r, r);
-    Double2 term = odd ? r : Double2{1, 0};
-    Double2 sum = term;
+DoubleDouble sin_or_cos(DoubleDouble r, bool odd) {
+    DoubleDouble r2 = r * r;
+    DoubleDouble term = odd ? r : DoubleDouble{1, 0};
+    DoubleDouble sum = term;
     for (int n = odd ? 1 : 0; n < 32; n += 2) {
-        term = div(mul(term, r2), -static_cast<double>((n + 1) * (n + 2)));
-        sum = add(sum, term);
+        term = term * r2 / -static_cast<double>((n + 1) * (n + 2));
+        sum = sum + term;
     }
     return sum;
 }
@@ -92,7 +44,7 @@ double portable_cos(double x) {
     // Outside its domain (NaN and the infinities included) the answer is NaN.
     if (!(x > -0x1p30 && x < 0x1p30)) return std::numeric_limits<double>::quiet_NaN();
     std::int64_t k = nearest_integer(x * 0x1.45f306dc9c883p-1);  // x / (pi/2)
-    Double2 r = reduce(x, static_cast<double>(k), kHalfPi);
+    DoubleDouble r = reduce(x, static_cast<double>(k), kHalfPi);
     switch (k & 3) {
         case 0: return sin_or_cos(r, false).hi;
         case 1: return -sin_or_cos(r, true).hi;
@@ -106,11 +58,11 @@ double portable_exp(double x) {
     if (x > 709.8) return std::numeric_limits<double>::infinity();
     if (x < -745.2) return 0;
     std::int64_t k = nearest_integer(x * 0x1.71547652b82fep+0);  // x / ln 2
-    Double2 r = reduce(x, static_cast<double>(k), kLn2);
-    Double2 term{1, 0}, sum{1, 0};
+    DoubleDouble r = reduce(x, static_cast<double>(k), kLn2);
+    DoubleDouble term{1, 0}, sum{1, 0};
     for (int n = 1; n <= 27; ++n) {
-        term = div(mul(term, r), static_cast<double>(n));
-        sum = add(sum, term);
+        term = term * r / static_cast<double>(n);
+        sum = sum + term;
     }
     // sum * 2^k in two exact steps, so the exponent never leaves the range a double holds;
     // only a subnormal result rounds a second time.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/progress.h"
-#include "poly/portable_math.h"
+#include "platform/portable_math.h"
 #include "poly/root_polish.h"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include "console/progress.h"
 #include "poly/polynomial_roots.h"
-#include "poly/portable_math.h"
+#include "platform/portable_math.h"
 
 namespace {
 

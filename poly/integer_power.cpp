@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "poly/double_double.h"
+#include "platform/double_double.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "console/progress.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
-#include "poly/portable_math.h"
+#include "platform/portable_math.h"
 #include "poly/root_check.h"
 #include "poly/root_polish.h"
 

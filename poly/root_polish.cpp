@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "poly/double_double.h"
-#include "poly/portable_math.h"
+#include "platform/double_double.h"
+#include "platform/portable_math.h"
 #include "poly/root_check.h"
 #include "poly/root_polish.h"
 

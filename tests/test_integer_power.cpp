@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "poly/integer_power.h"
-#include "poly/portable_math.h"
+#include "platform/portable_math.h"
 #include "tests/python_reference.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "poly/double_double.h"
-#include "poly/portable_math.h"
+#include "platform/double_double.h"
+#include "platform/portable_math.h"
 
 namespace {
 

@@ -66,6 +66,14 @@ inline DoubleDouble operator+(DoubleDouble x, double y) {
 inline DoubleDouble operator-(DoubleDouble x) { return {-x.hi, -x.lo}; }
 inline DoubleDouble operator-(DoubleDouble x, DoubleDouble y) { return x + -y; }
 
+// x / d: two quotient digits, the first one's remainder formed exactly.
+inline DoubleDouble operator/(DoubleDouble x, double d) {
+    double q1 = x.hi / d;
+    DoubleDouble r = x - two_prod(q1, d);
+    double q2 = r.hi / d;
+    return fast_two_sum(q1, q2);
+}
+
 inline DoubleDouble operator/(DoubleDouble x, DoubleDouble y) {
     double q1 = x.hi / y.hi;
     DoubleDouble r = x - y * q1;

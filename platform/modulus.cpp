@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "poly/double_double.h"
-#include "poly/portable_math.h"
+#include "platform/double_double.h"
+#include "platform/portable_math.h"
 
 double modulus(double re, double im) {
     double a = std::fabs(re), b = std::fabs(im);
