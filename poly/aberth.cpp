@@ -13,8 +13,16 @@
 // moving when |p(z)| falls to the rounding level of its evaluation (computed alongside),
 // or its step to the last bits of z. Complex arithmetic is written out, so the bits do not
 // depend on a library's complex division.
+//
+// One sweep costs O(m^2), so a sweep of a high degree is long: the progress is reported at
+// every approximation and Ctrl-C is looked at within its sums too. Sweep k is counted as the
+// share 2^-(k+1) of the iteration (a sweep moves no more approximations than the one before;
+// most iterations end after a few), each approximation 1/m of its sweep; the polish of the
+// roots found takes the second half.
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <vector>
 
 #include "console/progress.h"
@@ -24,6 +32,9 @@
 namespace {
 
 using C = std::complex<double>;
+
+// Terms of a sum between two looks at Ctrl-C: a few hundred microseconds.
+constexpr int kTermsPerCheck = 1 << 16;
 
 C mul(C x, C y) {
     return {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
@@ -82,6 +93,7 @@ Ratio newton_ratio(const double* a, int n, C z) {
         C p = a[0], d = 0;
         double bound = std::fabs(a[0]), r = modulus(z.real(), z.imag());
         for (int k = 1; k <= n; ++k) {
+            if (k % kTermsPerCheck == 0) progress_check();
             d = mul(d, z) + p;
             p = mul(p, z) + a[k];
             bound = bound * r + std::fabs(a[k]);
@@ -92,6 +104,7 @@ Ratio newton_ratio(const double* a, int n, C z) {
     C q = a[n], dq = 0;
     double bound = std::fabs(a[n]), r = modulus(y.real(), y.imag());
     for (int k = n - 1; k >= 0; --k) {
+        if (k % kTermsPerCheck == 0) progress_check();
         dq = mul(dq, y) + q;
         q = mul(q, y) + a[k];
         bound = bound * r + std::fabs(a[k]);
@@ -125,6 +138,9 @@ std::vector<C> start_points(const double* a, int n) {
     for (std::size_t h = 0; h + 1 < hull.size(); ++h) {
         int k = hull[h], l = hull[h + 1], m = l - k;
         double radius = real_power(std::fabs(a[n - k]) / std::fabs(a[n - l]), 1.0 / m);
+        // A ratio beyond the range of doubles can still give a radius within it.
+        if (!(radius > 0) || !std::isfinite(radius))
+            radius = portable_exp((logs[k] - logs[l]) / m);
         if (!(radius > 0) || !std::isfinite(radius)) radius = 1;
         for (int j = 0; j < m; ++j) {
             // Offset from the real axis, and turned from circle to circle.
@@ -150,19 +166,27 @@ std::vector<C> simultaneous_roots(const double* a, int n) {
     std::vector<C> z = m > 0 ? start_points(a, m) : std::vector<C>{};
     std::vector<bool> done(m, false);
     const int max_sweeps = 100 + 2 * m;
-    for (int sweep = 0; sweep < max_sweeps; ++sweep) {
+    std::optional<ProgressStage> stage(std::in_place, 0.0, 0.5);  // then the polish
+    double share = 0.5;  // of the iteration, this sweep's
+    for (int sweep = 0; sweep < max_sweeps; ++sweep, share /= 2) {
         progress_check();  // Ctrl-C, between sweeps
         int moving = 0;
         for (int i = 0; i < m; ++i) {
+            progress_update(1 - 2 * share + share * i / m, 1);
             if (done[i]) continue;
             Ratio r = newton_ratio(a, m, z[i]);
             if (r.converged) {
                 done[i] = true;
                 continue;
             }
+            // The sum in order of j, in pieces with a look at Ctrl-C between them.
             C s = 0;
-            for (int j = 0; j < m; ++j)
-                if (j != i) s = s + div(1.0, z[i] - z[j]);
+            for (int j0 = 0; j0 < m; j0 += kTermsPerCheck) {
+                if (j0 > 0) progress_check();
+                const int j1 = std::min(m, j0 + kTermsPerCheck);
+                for (int j = j0; j < j1; ++j)
+                    if (j != i) s = s + div(1.0, z[i] - z[j]);
+            }
             C w = div(r.newton, C(1, 0) - mul(r.newton, s));
             if (!std::isfinite(w.real()) || !std::isfinite(w.imag())) {
                 done[i] = true;
@@ -174,7 +198,11 @@ std::vector<C> simultaneous_roots(const double* a, int n) {
         }
         if (moving == 0) break;
     }
-    for (C& root : z) root = polish_complex_root(a, n, root);
+    stage.emplace(0.5, 1.0);
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        progress_update(static_cast<double>(i), static_cast<double>(z.size()));
+        z[i] = polish_complex_root(a, n, z[i]);
+    }
     for (int k = 0; k < zeros; ++k) z.push_back(0);
     return z;
 }

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <complex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/progress.h"
 #include "linalg/determinant.h"
@@ -18,6 +20,7 @@
 #include "poly/hurwitz.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
+#include "poly/root_polish.h"
 #include "signal/convolution.h"
 #include "tests/dialogue.h"
 
@@ -289,4 +292,39 @@ TEST(CancelledKernel, NewtonsIterationStopsBetweenItsSteps) {
     Progress p("…");
     progress_cancel();
     EXPECT_THROW(newton_root(0.5), Cancelled);
+}
+
+// One sweep of the simultaneous iteration costs O(n^2), one division by x - r O(n^2) too:
+// both say how far they are within it (once per approximation, once per quotient term), so
+// a cancellation stops them there, and the next run gives the same bits.
+TEST(CancelledKernel, RootSearchesStopWithinOneSweep) {
+    constexpr int n = 64;
+    std::vector<double> a(n + 1, 0.0);
+    for (int k = 0; k <= n; ++k) a[k] = (k * 7) % 11 - 5 + (k == 0 ? 10 : 0);
+    struct Kernel {
+        const char* name;
+        std::vector<std::complex<double>> (*run)(const std::vector<double>&);
+    };
+    const Kernel kernels[] = {
+        {"simultaneous",
+         [](const std::vector<double>& c) { return simultaneous_roots(c.data(), n); }},
+        {"deflation",
+         [](const std::vector<double>& c) {
+             std::vector<double> p = c, d(n + 1, 0.0);
+             d[0] = 1;
+             d[1] = -0.5;
+             std::vector<double> q = deflate_linear(p.data(), d.data(), n);
+             return std::vector<std::complex<double>>(q.begin(), q.end());
+         }},
+    };
+    for (const Kernel& k : kernels) {
+        const std::vector<std::complex<double>> whole = k.run(a);
+        for (int at : {1, 2, n / 2}) {  // all within the first sweep, or the one division
+            Progress p("…");
+            progress_cancel_at_update(at);
+            EXPECT_THROW(k.run(a), Cancelled) << k.name << " at update " << at;
+        }
+        Progress p("…");
+        EXPECT_EQ(k.run(a), whole) << k.name;
+    }
 }
