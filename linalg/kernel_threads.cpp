@@ -35,7 +35,7 @@ public:
         for (std::thread& t : workers_) t.join();
     }
 
-    void run(int parts, int threads, const std::function<void(int)>& part) {
+    void run(int parts, int threads, const std::function<void(int, int)>& part) {
         grow(threads - 1);
         {
             std::lock_guard<PoolMutex> lock(mutex_);
@@ -48,7 +48,7 @@ public:
             ++generation_;
         }
         wake_.notify_all();
-        int finished = take_parts();
+        int finished = take_parts(0);
         std::unique_lock<PoolMutex> lock(mutex_);
         done_ += finished;
         // Every helper of this call has joined and left before the next call may start.
@@ -64,12 +64,12 @@ private:
         }
     }
 
-    int take_parts() {
+    int take_parts(int slot) {
         int finished = 0;
         for (;;) {
             int p = next_.fetch_add(1);
             if (p >= parts_) return finished;
-            if (!progress_cancelled()) (*job_)(p);  // a cancelled block's parts are skipped
+            if (!progress_cancelled()) (*job_)(p, slot);  // a cancelled block's parts are skipped
             ++finished;
         }
     }
@@ -85,7 +85,7 @@ private:
             ++active_;
             ++joined_;
             lock.unlock();
-            int finished = take_parts();
+            int finished = take_parts(id + 1);
             lock.lock();
             done_ += finished;
             --active_;
@@ -97,7 +97,7 @@ private:
     PoolMutex mutex_;
     PoolCondition wake_;
     PoolCondition finished_;
-    const std::function<void(int)>* job_ = nullptr;
+    const std::function<void(int, int)>* job_ = nullptr;
     std::atomic<int> next_{0};
     int parts_ = 0;
     int done_ = 0;
@@ -120,9 +120,13 @@ void set_kernel_threads(int count) { requested = count > 0 ? count : 0; }
 int kernel_threads() { return requested > 0 ? requested : every_core(); }
 
 void run_parts(int parts, const std::function<void(int)>& part) {
+    run_parts_with_slots(parts, [&part](int p, int) { part(p); });
+}
+
+void run_parts_with_slots(int parts, const std::function<void(int, int)>& part) {
     int threads = std::min(kernel_threads(), parts);
     if (threads <= 1) {
-        for (int p = 0; p < parts && !progress_cancelled(); ++p) part(p);
+        for (int p = 0; p < parts && !progress_cancelled(); ++p) part(p, 0);
     } else {
         pool().run(parts, threads, part);
     }

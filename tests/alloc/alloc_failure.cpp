@@ -1,14 +1,16 @@
 // Allocation failure, injected: sessions that together visit every screen are run once to
-// count the allocations they make, then again with the n-th one failing (std::bad_alloc),
-// for every n (or every stride-th: NUMKIT_ALLOC_STRIDE), each in a child process of its own
-// and then all in this one. Each run must end as a refusal, at
-// the end of its input or the farewell, or, for an allocation outside any screen's
-// computation, as numkit ends when memory is exhausted; never a crash or an abort, and the
-// console is put back. Under the sanitizer build, a leak on any of these paths fails the run
-// at exit.
+// count the allocations they make, then again with the n-th one failing, for every n (or
+// every stride-th: NUMKIT_ALLOC_STRIDE), each in a child process of its own and then all in
+// this one. An allocation is any call of operator new, malloc, calloc or realloc, the C
+// library's own included (a failing malloc returns null, operator new throws
+// std::bad_alloc). Each run must end as a refusal, at the end of its input or the farewell,
+// or, for an allocation outside any screen's computation, as numkit ends when memory is
+// exhausted; never a crash or an abort (a signal), and the console is put back. Under the
+// sanitizer build, a leak on any of these paths fails the run at exit.
 //
-// This program replaces operator new and delete; only allocations on the thread that runs
-// the session are counted (the kernels' workers allocate nothing of their own).
+// This program replaces operator new and delete and wraps malloc, calloc and realloc; only
+// allocations on the thread that runs the session are counted (the kernels' workers
+// allocate nothing of their own).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -26,26 +28,41 @@
 #include "platform/cpu.h"
 #include "platform/graphics.h"
 
+// The allocator underneath: the sanitizer's under its build, the C library's otherwise.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void* __interceptor_malloc(std::size_t);
+extern "C" void* __interceptor_calloc(std::size_t, std::size_t);
+extern "C" void* __interceptor_realloc(void*, std::size_t);
+#define SYSTEM_ALLOC(name) __interceptor_##name
+#else
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+#define SYSTEM_ALLOC(name) __libc_##name
+#endif
+
 namespace {
 
+// Static storage, made before anything runs: malloc reads it from the first call on.
 thread_local bool counting = false;
 long allocations = 0;
 long fail_at = 0;  // 0: none fails
 bool failed = false;
 
+// Whether this allocation is the one that fails.
+bool fails_now() {
+    if (!counting) return false;
+    if (++allocations != fail_at) return false;
+    failed = true;
+    return true;
+}
+
 void* allocate(std::size_t n, std::size_t align) {
-    if (counting) {
-        ++allocations;
-        if (allocations == fail_at) {
-            failed = true;
-            throw std::bad_alloc();
-        }
-    }
     if (n == 0) n = 1;
     void* p = nullptr;
     if (align <= alignof(std::max_align_t)) {
         p = std::malloc(n);
-    } else if (posix_memalign(&p, align, n) != 0) {
+    } else if (!fails_now() && posix_memalign(&p, align, n) != 0) {
         p = nullptr;
     }
     if (!p) throw std::bad_alloc();
@@ -53,6 +70,15 @@ void* allocate(std::size_t n, std::size_t align) {
 }
 
 }  // namespace
+
+extern "C" void* malloc(std::size_t n) { return fails_now() ? nullptr : SYSTEM_ALLOC(malloc)(n); }
+extern "C" void* calloc(std::size_t count, std::size_t n) {
+    return fails_now() ? nullptr : SYSTEM_ALLOC(calloc)(count, n);
+}
+// realloc(p, 0) frees p: no allocation.
+extern "C" void* realloc(void* p, std::size_t n) {
+    return n != 0 && fails_now() ? nullptr : SYSTEM_ALLOC(realloc)(p, n);
+}
 
 void* operator new(std::size_t n) { return allocate(n, 0); }
 void* operator new[](std::size_t n) { return allocate(n, 0); }
