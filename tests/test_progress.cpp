@@ -301,6 +301,10 @@ public:
     using MemoryConsole::MemoryConsole;
     void status(std::string_view text) override {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (!text.empty() && refuse_lines > 0) {
+            --refuse_lines;
+            throw std::bad_alloc();
+        }
         lines_.emplace_back(text);
     }
     bool shows_status() const override { return true; }
@@ -309,10 +313,20 @@ public:
         return lines_;
     }
 
+    // Lines from now whose drawing finds no memory.
+    int refuse_lines = 0;
+
 private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
+
+// Waits for the ticker to draw a line (it does after half a second).
+bool status_drawn(StatusConsole& sc) {
+    for (int i = 0; i < 400 && sc.lines().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return !sc.lines().empty();
+}
 
 }  // namespace
 
@@ -356,9 +370,7 @@ TEST(ProgressStart, ATickerThatCannotStartLeavesNothingBehind) {
         {
             Progress p("正在计算…");
             progress_update(1, 4);
-            for (int i = 0; i < 200 && sc.lines().empty(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            ASSERT_FALSE(sc.lines().empty()) << "no status line";
+            ASSERT_TRUE(status_drawn(sc)) << "no status line";
             EXPECT_EQ(sc.lines().front().rfind("正在计算… 25%  已用 ", 0), 0u) << sc.lines().front();
             progress_cancel();
             EXPECT_THROW(progress_update(2, 4), Cancelled);
@@ -368,4 +380,23 @@ TEST(ProgressStart, ATickerThatCannotStartLeavesNothingBehind) {
         set_console(before);
         progress_allow_cancel(false);
     }
+}
+
+// A status line the ticker has no memory for is left out; the computation and the lines after
+// it go on.
+TEST(ProgressStart, AStatusLineWithoutMemoryIsLeftOut) {
+    StatusConsole sc("");
+    sc.refuse_lines = 1;
+    Console* before = current_console();
+    set_console(&sc);
+    {
+        Progress p("正在计算…");
+        progress_update(1, 2);
+        EXPECT_TRUE(status_drawn(sc)) << "no line after the one left out";
+        progress_update(2, 2);
+    }
+    set_console(before);
+    ASSERT_GE(sc.lines().size(), 2u);
+    EXPECT_EQ(sc.lines()[0].rfind("正在计算… 50%  已用 ", 0), 0u) << sc.lines()[0];
+    EXPECT_EQ(sc.lines()[1], "");
 }
