@@ -22,8 +22,13 @@
 
 namespace {
 
+CpuInfo& pinned() {
+    static CpuInfo cpu = cpu_info();
+    return cpu;
+}
+
 KernelSizes& current() {
-    static KernelSizes sizes = sizes_for(cpu_info());
+    static KernelSizes sizes = sizes_for(pinned());
     return sizes;
 }
 
@@ -55,4 +60,11 @@ const KernelSizes& kernel_sizes() { return current(); }
 
 void set_kernel_sizes(const KernelSizes& sizes) { current() = sizes; }
 
-void reset_kernel_sizes() { current() = sizes_for(cpu_info()); }
+void reset_kernel_sizes() { current() = sizes_for(pinned()); }
+
+const CpuInfo& kernel_cpu() { return pinned(); }
+
+void pin_kernel_cpu(const CpuInfo& cpu) {
+    pinned() = cpu;
+    reset_kernel_sizes();
+}

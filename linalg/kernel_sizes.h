@@ -29,7 +29,12 @@ struct KernelSizes {
 // The sizes for a processor: see kernel_sizes.cpp for the rule.
 KernelSizes sizes_for(const CpuInfo& cpu);
 
-// The sizes in use: those for this processor unless set_kernel_sizes chose others.
+// The processor the sizes and the row kernels are chosen for: this one, unless the tests pin
+// another to run as if on it (its instruction sets only where this one has them too).
+const CpuInfo& kernel_cpu();
+void pin_kernel_cpu(const CpuInfo& cpu);
+
+// The sizes in use: those for kernel_cpu() unless set_kernel_sizes chose others.
 const KernelSizes& kernel_sizes();
 void set_kernel_sizes(const KernelSizes& sizes);
 void reset_kernel_sizes();

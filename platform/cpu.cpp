@@ -82,6 +82,8 @@ CpuInfo read_cpu() {
             info.caches = cpuid_caches(4);
         }
         info.avx2 = __builtin_cpu_supports("avx2");
+        // The compiler's runtime asks the system (XCR0) whether it saves the registers too.
+        info.avx512f = __builtin_cpu_supports("avx512f");
         // AMD before Zen 2 (family 23 models 0x30 and on) and Hygon's Zen cores split 256-bit
         // arithmetic; every Intel core with AVX2 has full-width pipes.
         if (amd) {

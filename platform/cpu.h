@@ -18,6 +18,7 @@ struct CpuInfo {
     int family = 0;      // the display family and model, as /proc/cpuinfo gives them
     int model = 0;
     bool avx2 = false;
+    bool avx512f = false;  // and the system saves the 512-bit registers
     // Whether a 256-bit add or multiply issues as one operation; the first Zen cores (and
     // older AMD ones) split each into two 128-bit halves.
     bool wide_pipes = false;

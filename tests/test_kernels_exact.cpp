@@ -175,7 +175,7 @@ struct Schedule {
 };
 
 KernelSizes sizes_of(const Schedule& s) {
-    return s.sizes.tile_rows ? s.sizes : sizes_for(cpu_info());
+    return s.sizes.tile_rows ? s.sizes : sizes_for(kernel_cpu());
 }
 
 // A processor with 128-bit pipes (family 23, model 1) and the common caches.

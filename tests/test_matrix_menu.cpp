@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "linalg/kernel_sizes.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
 #include "tests/dialogue.h"
@@ -143,8 +144,12 @@ TEST_F(SmallMemory, AProductThatWouldNotFitIsRefusedAtBsSizes) {
 
 // The kernels' own buffers count too: A^-1 B of 3 x 3 and 3 x 1000 takes about 6,100 doubles
 // of matrices and 2,100 more of elimination workspace; the product of 1 x 1 by 1 x 4000 about
-// 8,000 of matrices and 4,000 of packing.
+// 8,000 of matrices and 4,000 of packing, with B packed 4096 columns at a time (processors
+// with smaller caches pack it narrower, so the sizes are pinned).
 TEST(KernelBudget, WorkspaceBesideTheMatricesCountsTowardTheBudget) {
+    KernelSizes sizes = kernel_sizes();
+    sizes.product_columns = 4096;
+    set_kernel_sizes(sizes);
     const std::string ones = [] {
         std::string s;
         for (int i = 0; i < 4000; ++i) s += "1 ";
@@ -174,6 +179,7 @@ TEST(KernelBudget, WorkspaceBesideTheMatricesCountsTowardTheBudget) {
         EXPECT_NE(out.find(c.what[0] == 'A' ? kResult : kProduct), std::string::npos);
         set_memory_budget(-1);
     }
+    reset_kernel_sizes();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -178,8 +178,10 @@ TEST(CancelledKernel, EveryKernelStopsAndTheNextRunIsUnchanged) {
          }},
         {"product",
          [] {
-             Matrix a = test_matrix(n, 2 * n), b = test_matrix(2 * n, n), r(n, n);
-             multiply_into(a, n, 2 * n, b, n, r);
+             // Terms in runs of at most 512: at least four updates whatever the sizes.
+             constexpr int depth = 4 * 512;
+             Matrix a = test_matrix(n, depth), b = test_matrix(depth, n), r(n, n);
+             multiply_into(a, n, depth, b, n, r);
              return r[n - 1][n - 2];
          }},
     };
