@@ -2,18 +2,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/menu.h"
 #include "stats/least_squares.h"
 
 namespace {
-
-const char* const kMenu[] = {
-    "\t\t - - - - - - - - - - - - - - - - - - - - - -\n",
-    "\t\t|\t: 欢迎使用,统计学分析系统           |\n",
-    "\t\t|\t: 1:线性方程 y=ax+b                 |\n",
-    "\t\t|\t: 0：退出                           |\n",
-    "\t\t - - - - - - - - - - - - - - - - - - - - - -\n",
-    "\t请输入序号：",
-};
 
 // The point count; both columns must fit before either is made.
 int read_point_count() {
@@ -46,12 +38,31 @@ void fit_line() {
     }
 }
 
+const MenuLine kHead[] = {
+    {kMenuBorder},
+    {"\t\t|\t: 欢迎使用,统计学分析系统           |\n"},
+};
+
+const MenuItem kItems[] = {
+    {'1', "\t\t|\t: 1:线性方程 y=ax+b                 |\n", fit_line},
+    {'0', "\t\t|\t: 0：退出                           |\n", nullptr},
+};
+
+const MenuLine kFoot[] = {
+    {kMenuBorder},
+    {"\t请输入序号："},
+};
+
+const Menu kMenu{kHead, kItems, kFoot};
+
 }  // namespace
 
 void statistics_menu() {
     clear_screen();
     flush_input();
-    for (const char* line : kMenu) print_text(line);
-    // Any key but '1' leaves, '0' included; no flush, so "15" picks 1 and counts 5 points.
-    if (read_key() == '1') fit_line();
+    draw_menu(kMenu);
+    // One choice and back: any key but '1' leaves, '0' included; no flush, so "15" picks 1
+    // and counts 5 points.
+    const MenuItem* item = menu_item(kMenu, read_key());
+    if (item && item->run) item->run();
 }
