@@ -1,6 +1,7 @@
 // The convolution sub-menu, and what its two screens share.
 #include "console/console.h"
 #include "console/menu.h"
+#include "console/size_entry.h"
 #include "signal/convolution.h"
 
 const char* const kGraphicsNote =
@@ -28,12 +29,10 @@ const MenuLine kFoot[] = {
 }  // namespace
 
 Sequence sequence_of_typed_length() {
-    for (;;) {
-        int n = read_size();
-        Sequence s;
-        if (fits_in_memory(n) && run_within_memory([&s, n] { s = Sequence(n); })) return s;
-        say_too_large();
-    }
+    Sequence s;
+    run_for_size([] { return read_size_that_fits([](double n) { return n; }); },
+                 [&s](int n) { s = Sequence(n); });
+    return s;
 }
 
 void read_samples(double* values, int count) {

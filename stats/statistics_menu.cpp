@@ -3,17 +3,14 @@
 
 #include "console/console.h"
 #include "console/menu.h"
+#include "console/size_entry.h"
 #include "stats/least_squares.h"
 
 namespace {
 
 // The point count; both columns must fit before either is made.
 int read_point_count() {
-    for (;;) {
-        int n = read_size();
-        if (fits_in_memory(2.0 * n)) return n;
-        say_too_large();
-    }
+    return read_size_that_fits([](double n) { return 2 * n; });
 }
 
 void read_column(std::vector<double>& v) {
@@ -23,19 +20,14 @@ void read_column(std::vector<double>& v) {
 void fit_line() {
     print_text("请输入坐标点数");
     // A count whose columns find no memory is refused and read again.
-    for (;;) {
-        int n = read_point_count();
-        bool done = run_within_memory([n] {
-            std::vector<double> x(n), y(n);
-            print_text("请输入第一列系数（X）");
-            read_column(x);
-            print_text("请输入第二列系数（Y）");
-            read_column(y);
-            least_squares_fit(n, x.data(), y.data());
-        });
-        if (done) return;
-        say_too_large();
-    }
+    run_for_size(read_point_count, [](int n) {
+        std::vector<double> x(n), y(n);
+        print_text("请输入第一列系数（X）");
+        read_column(x);
+        print_text("请输入第二列系数（Y）");
+        read_column(y);
+        least_squares_fit(n, x.data(), y.data());
+    });
 }
 
 const MenuLine kHead[] = {
