@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -26,15 +27,6 @@ int every_core() {
 
 class Pool {
 public:
-    ~Pool() {
-        {
-            std::lock_guard<PoolMutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : workers_) t.join();
-    }
-
     void run(int parts, int threads, const std::function<void(int, int)>& part) {
         grow(threads - 1);
         {
@@ -78,8 +70,7 @@ private:
         unsigned long seen = 0;
         std::unique_lock<PoolMutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_) return;
+            wake_.wait(lock, [&] { return generation_ != seen; });
             seen = generation_;
             if (id >= helpers_) continue;
             ++active_;
@@ -105,12 +96,15 @@ private:
     int joined_ = 0;
     int helpers_ = 0;
     unsigned long generation_ = 0;
-    bool stopping_ = false;
 };
 
+// Made in place and never destroyed: a destructor run at exit must first be registered, and
+// that takes memory the C library may not find, failing where no refusal can follow. At exit
+// the idle workers end with the process.
 Pool& pool() {
-    static Pool p;
-    return p;
+    alignas(Pool) static unsigned char room[sizeof(Pool)];
+    static Pool* p = new (room) Pool;
+    return *p;
 }
 
 }  // namespace
