@@ -17,8 +17,9 @@
 // One sweep costs O(m^2), so a sweep of a high degree is long: the progress is reported at
 // every approximation and Ctrl-C is looked at within its sums too. Sweep k is counted as the
 // share 2^-(k+1) of the iteration (a sweep moves no more approximations than the one before;
-// most iterations end after a few), each approximation 1/m of its sweep; the polish of the
-// roots found takes the second half.
+// most iterations end after a few), each approximation 1/m of its sweep; the start points
+// (a logarithm per coefficient, a point on a circle per root) take the first twentieth, the
+// polish of the roots found the second half.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -35,6 +36,8 @@ using C = std::complex<double>;
 
 // Terms of a sum between two looks at Ctrl-C: a few hundred microseconds.
 constexpr int kTermsPerCheck = 1 << 16;
+// Start points between two progress updates: a few milliseconds.
+constexpr int kPointsPerUpdate = 1 << 12;
 
 C mul(C x, C y) {
     return {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
@@ -118,6 +121,7 @@ std::vector<C> start_points(const double* a, int n) {
     std::vector<int> hull;
     std::vector<double> logs(n + 1);
     for (int k = 0; k <= n; ++k) {
+        if (k % kPointsPerUpdate == 0) progress_update(k, 2.0 * n);
         double c = std::fabs(a[n - k]);
         logs[k] = c > 0 ? real_log(c) : -INFINITY;
     }
@@ -143,6 +147,7 @@ std::vector<C> start_points(const double* a, int n) {
             radius = portable_exp((logs[k] - logs[l]) / m);
         if (!(radius > 0) || !std::isfinite(radius)) radius = 1;
         for (int j = 0; j < m; ++j) {
+            if (z.size() % kPointsPerUpdate == 0) progress_update(n + z.size(), 2.0 * n);
             // Offset from the real axis, and turned from circle to circle.
             double t = (j + 0.25) / m + 0.13 * static_cast<double>(h);
             t -= std::floor(t);
@@ -163,10 +168,11 @@ std::vector<C> simultaneous_roots(const double* a, int n) {
     int zeros = 0;
     while (zeros < n && a[n - zeros] == 0) ++zeros;
     const int m = n - zeros;
+    std::optional<ProgressStage> stage(std::in_place, 0.0, 0.05);  // then the sweeps
     std::vector<C> z = m > 0 ? start_points(a, m) : std::vector<C>{};
     std::vector<bool> done(m, false);
     const int max_sweeps = 100 + 2 * m;
-    std::optional<ProgressStage> stage(std::in_place, 0.0, 0.5);  // then the polish
+    stage.emplace(0.05, 0.5);  // then the polish
     double share = 0.5;  // of the iteration, this sweep's
     for (int sweep = 0; sweep < max_sweeps; ++sweep, share /= 2) {
         progress_check();  // Ctrl-C, between sweeps

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/progress.h"
 #include "platform/double_double.h"
 
 namespace {
@@ -253,9 +254,14 @@ void integer_powers(double x, int n, std::vector<double>& powers) {
         powers[i] = round_power(negative_base && (i & 1), p, u.e * i + h, bound, u, i);
     };
     int i = 2;
-    for (; i + 1 <= n; i += 2) {
-        step(even, even_halvings, i);
-        step(odd, odd_halvings, i + 1);
+    // Millions of powers take a good part of a second: Ctrl-C is looked at between blocks.
+    while (i + 1 <= n) {
+        progress_check();
+        const int block_end = n - i > (1 << 16) ? i + (1 << 16) : n;
+        for (; i + 1 <= block_end; i += 2) {
+            step(even, even_halvings, i);
+            step(odd, odd_halvings, i + 1);
+        }
     }
     if (i <= n) step(even, even_halvings, i);
 }

@@ -77,6 +77,7 @@ BeyondRange drop_roots_beyond_range() {
     std::vector<int> hull;
     std::vector<double> logs(n + 1);
     for (int k = 0; k <= n; ++k) {
+        if (k % 4096 == 0) progress_update(k, n);  // a logarithm takes about a microsecond
         double c = std::fabs(poly_coeffs[n - k]);
         logs[k] = c > 0 ? real_log(c) : -INFINITY;
         if (logs[k] == -INFINITY) continue;
@@ -448,7 +449,13 @@ void polynomial_roots_screen() {
                 print_text("亲，系数全是0，任何数都是解！\n");
             } else {
                 Progress progress("正在求方程的根…");
-                print_roots(drop_roots_beyond_range());
+                BeyondRange beyond;
+                {
+                    ProgressStage stage(0.0, 0.02);
+                    beyond = drop_roots_beyond_range();
+                }
+                ProgressStage stage(0.02, 1.0);
+                print_roots(beyond);
             }
         });
         if (done) break;
