@@ -75,6 +75,9 @@ using Limbs = std::vector<std::uint32_t>;
 Limbs multiply(const Limbs& a, const Limbs& b) {
     Limbs c(a.size() + b.size(), 0);
     for (std::size_t i = 0; i < a.size(); ++i) {
+        // The exact power of a high degree has millions of limbs, its last products take
+        // hours: Ctrl-C is looked at for each row.
+        progress_check();
         std::uint64_t carry = 0;
         for (std::size_t j = 0; j < b.size(); ++j) {
             std::uint64_t t = std::uint64_t{a[i]} * b[j] + c[i + j] + carry;

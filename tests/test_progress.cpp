@@ -21,6 +21,7 @@
 #include "linalg/matrix_menu.h"
 #include "linalg/product.h"
 #include "poly/hurwitz.h"
+#include "poly/integer_power.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "poly/root_polish.h"
@@ -438,4 +439,19 @@ TEST(ProgressStart, AStatusLineWithoutMemoryIsLeftOut) {
     ASSERT_GE(sc.lines().size(), 2u);
     EXPECT_EQ(sc.lines()[0].rfind("正在计算… 50%  已用 ", 0), 0u) << sc.lines()[0];
     EXPECT_EQ(sc.lines()[1], "");
+}
+
+// Powers of a high degree are long too: a run of many powers looks at Ctrl-C between its
+// blocks, and the exact power (1.5^34 lies on a rounding boundary) within its products.
+TEST(CancelledKernel, PowersStopWithinTheirWork) {
+    std::vector<double> powers;
+    const double exact = integer_power(1.5, 34);
+    {
+        Progress p("…");
+        progress_cancel();
+        EXPECT_THROW(integer_power(1.5, 34), Cancelled);
+        EXPECT_THROW(integer_powers(-3.0, 1 << 18, powers), Cancelled);
+    }
+    Progress p("…");
+    EXPECT_EQ(integer_power(1.5, 34), exact);
 }
