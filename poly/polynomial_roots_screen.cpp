@@ -10,7 +10,9 @@
 // for it); a polished value is printed only where its four decimals differ. When a root
 // fails the check (its Newton step on the typed polynomial stays long), or the search gave
 // up, the roots are found again all together without deflation, and a warning follows any
-// that still fail.
+// that still fail. Roots whose modulus lies beyond the largest double are not searched for:
+// a warning says how many there are and about how large. A zero prints with the sign that
+// the method alone gives it.
 #include <algorithm>
 #include <climits>
 #include <cmath>
