@@ -644,7 +644,7 @@ def run_screen(numkit, screen, jobs):
 # ---------------------------------------------------------------------------- the tables
 
 COLUMNS = ["jobs", "numbers", "wrong", "wrong warned", "wrong unwarned", "warned right",
-           "numpy wrong", "jobs warned"]
+           "numpy wrong", "jobs warned", "warned all right"]
 
 
 def tally(jobs):
@@ -661,6 +661,7 @@ def tally(jobs):
         row["extra"] += j.extra
         if j.warned:
             row["jobs warned"] += 1
+            row["warned all right"] += wrong == 0
             row["wrong warned"] += wrong
             row["warned right"] += len(j.items) - wrong
         else:
@@ -727,7 +728,8 @@ def main():
           "significant digits held to the printed decimals")
     print("numbers: numbers printed as results (a singular message counts as one); wrong / "
           "wrong warned / wrong unwarned / warned right: of those; numpy wrong: numpy's on the "
-          "same jobs; jobs warned: jobs with a 警告： line.")
+          "same jobs; jobs warned: jobs with a 警告： line; warned all right: of those, the jobs with "
+          "no wrong number.")
     failures, summary = [], {}
     extras = {"linear system": "left ≠ I", "inverse": "left ≠ I", "A⁻¹B": "left ≠ I",
               "least squares": "eq. differs"}
@@ -744,6 +746,12 @@ def main():
         print(f"  {screen:<16} wrong {t['wrong']:>5} of {t['numbers']:>6}, unwarned {t['wrong unwarned']:>5}, "
               f"numpy wrong {t['numpy wrong']:>5}" + (f", plain jobs warned {plain} (must be 0)"
                                                        if "plain" in rows else ""))
+    hurwitz = jobs.get("Hurwitz (s+1)^n", [])
+    if hurwitz:
+        degree = lambda j: int(j.answers.split()[0])
+        ours = [degree(j) for j in hurwitz if j.parsed and not j.items[-1]]
+        theirs = [degree(j) for j in hurwitz if not j.numpy[-1]]
+        print(f"  Hurwitz verdict wrong at degrees: numkit {ours or 'none'}, numpy {theirs or 'none'}")
     unparsed = sum(not j.parsed for js in jobs.values() for j in js)
     midline = sum(getattr(j, "midline_warning", False) for js in jobs.values() for j in js)
     if unparsed:
