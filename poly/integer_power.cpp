@@ -187,16 +187,13 @@ bool special_power(double x, long long i, double& out) {
     return false;
 }
 
-}  // namespace
-
-double integer_power(double x, long long i) {
-    double out;
-    if (special_power(x, i, out)) return out;
-    bool negative = std::signbit(x) && (i & 1);
-    Unpacked u = unpack(x);
-    // Binary powering of m; every partial product is brought back into [1, 2).
-    DoubleDouble result{1, 0}, base{u.m, 0};
-    long long halvings = 0, base_halvings = 0;
+// m^i in double-double by binary powering, every partial product brought back into [1, 2):
+// m^i = p 2^halvings. Its error is at most 7 (i - 1) u^2: a squaring doubles the error of
+// its factor and adds its own 7 u^2.
+DoubleDouble binary_power(double m, long long i, long long& halvings) {
+    DoubleDouble result{1, 0}, base{m, 0};
+    long long base_halvings = 0;
+    halvings = 0;
     auto normalise = [](DoubleDouble& v, long long& count) {
         if (v.hi >= 2) {
             v.hi *= 0.5;
@@ -216,32 +213,61 @@ double integer_power(double x, long long i) {
         base_halvings *= 2;
         normalise(base, base_halvings);
     }
+    return result;
+}
+
+}  // namespace
+
+double integer_power(double x, long long i) {
+    double out;
+    if (special_power(x, i, out)) return out;
+    bool negative = std::signbit(x) && (i & 1);
+    Unpacked u = unpack(x);
+    long long halvings;
+    DoubleDouble result = binary_power(u.m, i, halvings);
     double bound = 8 * static_cast<double>(i) * kUnitRoundoff * kUnitRoundoff;
     return round_power(negative, result, u.e * i + halvings, bound, u, i);
 }
 
 void integer_powers(double x, int n, std::vector<double>& powers) {
     powers.resize(n + 1);
-    powers[0] = 1;
-    if (n == 0) return;
-    double out;
-    if (special_power(x, 2, out)) {
-        for (int i = 1; i <= n; ++i) special_power(x, i, powers[i]);
+    integer_power_run(x, 0, n, powers.data());
+}
+
+void integer_power_run(double x, int from, int to, double* powers) {
+    if (from > to) return;
+    double* out = powers - from;  // out[i] = x^i
+    double special;
+    if (special_power(x, 2, special)) {
+        for (int i = from; i <= to; ++i) special_power(x, i, out[i]);
         return;
     }
-    powers[1] = x;
+    if (from == 0) out[0] = 1;
+    if (from <= 1 && to >= 1) out[1] = x;
+    const int first = from < 2 ? 2 : from;
+    if (first > to) return;
     Unpacked u = unpack(x);
     bool negative_base = std::signbit(x);
-    // Two chains, the even and the odd powers, each multiplied by m^2 (exact as a
-    // double-double): they do not wait on each other, so the processor runs them side by side.
+    // Two chains, x^first, x^(first+2), ... and x^(first+1), x^(first+3), ..., each
+    // multiplied by m^2 (exact as a double-double): they do not wait on each other, so the
+    // processor runs them side by side. Their starts come from binary powering. m^i then errs
+    // by at most 7 (first - 1) u^2 + 7 u^2 for the odd start, plus 7 u^2 a step of two: below
+    // 8 i u^2, as for a single power.
     DoubleDouble m2 = two_prod(u.m, u.m);
     long long m2_halvings = 0;
     if (m2.hi >= 2) {
         m2 = {m2.hi * 0.5, m2.lo * 0.5};
         m2_halvings = 1;
     }
-    DoubleDouble even{1, 0}, odd{u.m, 0};
-    long long even_halvings = 0, odd_halvings = 0;
+    long long even_halvings, odd_halvings;
+    DoubleDouble even = binary_power(u.m, first - 2, even_halvings);
+    DoubleDouble odd = even * DoubleDouble{u.m, 0};
+    odd_halvings = even_halvings;
+    if (odd.hi >= 2) {
+        odd = {odd.hi * 0.5, odd.lo * 0.5};
+        ++odd_halvings;
+    }
+    // even and odd stand one step before x^first and x^(first+1): the first step makes them.
     auto step = [&](DoubleDouble& p, long long& h, int i) {
         p = p * m2;
         bool twice = p.hi >= 2;  // a halving, without a branch the processor would mispredict
@@ -250,12 +276,12 @@ void integer_powers(double x, int n, std::vector<double>& powers) {
         p.lo *= factor;
         h += m2_halvings + twice;
         double bound = 8 * static_cast<double>(i) * kUnitRoundoff * kUnitRoundoff;
-        powers[i] = round_power(negative_base && (i & 1), p, u.e * i + h, bound, u, i);
+        out[i] = round_power(negative_base && (i & 1), p, u.e * i + h, bound, u, i);
     };
-    int i = 2;
-    for (; i + 1 <= n; i += 2) {
+    int i = first;
+    for (; i + 1 <= to; i += 2) {
         step(even, even_halvings, i);
         step(odd, odd_halvings, i + 1);
     }
-    if (i <= n) step(even, even_halvings, i);
+    if (i <= to) step(even, even_halvings, i);
 }

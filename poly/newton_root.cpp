@@ -30,21 +30,27 @@ std::optional<double> newton_root(double x0, bool past_flat_points) {
     const double* c = poly_coeffs.data();
     if (poly_degree == 1) return -c[1] / c[0];
 
+    // The polynomial stays as it is while the iteration runs: its value and slope at a
+    // point come together (the same bits as poly_value and poly_derivative).
+    thread_local PreparedPolynomial p;
+    prepare_polynomial(p, c, poly_degree);
     double cur = x0;
     double prev = x0;
-    if (poly_derivative(x0) == 0.0) {
-        if (std::fabs(poly_value(x0)) < kTolerance) return x0;
+    ValueAndSlope start = value_and_slope(p, x0);
+    if (start.slope == 0.0) {
+        if (std::fabs(start.value) < kTolerance) return x0;
         cur = prev = x0 + 1;
     }
     for (int step = 0;; ++step) {
         // A high degree takes long per step: Ctrl-C is looked at every few steps.
         if (step % 64 == 63) progress_check();
-        double value = poly_value(cur);
+        ValueAndSlope at = value_and_slope(p, cur);
+        double value = at.value;
         // A value or difference that is not a number is never greater: it ends the loop.
         if (!(std::fabs(value) > kTolerance || std::fabs(cur - prev) > kTolerance)) {
             // Small values alone do not make a root when the whole polynomial is small: at a
             // point whose own step is long, the iteration goes on.
-            double pending = value / poly_derivative(cur);
+            double pending = value / at.slope;
             if (!past_flat_points || !(std::fabs(pending) > kLargestPendingStep) ||
                 !std::isfinite(pending))
                 return accept(cur);
@@ -56,7 +62,7 @@ std::optional<double> newton_root(double x0, bool past_flat_points) {
         if (step == kNewtonMaxSteps) return std::nullopt;
         prev = cur;
         if (value == 0.0) return cur;
-        double slope = poly_derivative(prev);
+        double slope = at.slope;  // at prev, which is cur
         if (slope == 0.0) return std::nullopt;
         cur = prev - value / slope;
     }
