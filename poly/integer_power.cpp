@@ -16,7 +16,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "linalg/kernel_sizes.h"
+#include "platform/cpu.h"
 #include "platform/double_double.h"
+#include "poly/power_lanes.h"
 
 namespace {
 
@@ -216,7 +219,89 @@ DoubleDouble binary_power(double m, long long i, long long& halvings) {
     return result;
 }
 
+// What a lane of a PowerLanes run needs to round as integer_power does.
+struct LaneContext {
+    Unpacked u;
+    bool negative_base;
+};
+
+double round_lane(const void* context, double hi, double lo, long long e, long long i) {
+    const LaneContext& c = *static_cast<const LaneContext*>(context);
+    double bound = 8 * static_cast<double>(i) * kUnitRoundoff * kUnitRoundoff;
+    return round_power(c.negative_base && (i & 1), {hi, lo}, e, bound, c.u, i);
+}
+
+// m^0 ... m^kPowerLanes of one significand, each in [1, 2) with its halvings, formed as a tree
+// (m^(a + b) = m^a m^b with a the largest power of two below a + b), so that m^j errs by at
+// most 7 (j - 1) u^2 as by binary powering, and only a few products wait on each other.
+struct SmallPowers {
+    double m = 0;
+    DoubleDouble p[kPowerLanes + 1];
+    long long halvings[kPowerLanes + 1];
+};
+
+const SmallPowers& small_powers(double m) {
+    thread_local SmallPowers t;
+    if (t.m == m) return t;  // the runs of one evaluation share it
+    t.m = m;
+    t.p[0] = {1, 0};
+    t.halvings[0] = 0;
+    t.p[1] = {m, 0};
+    t.halvings[1] = 0;
+    for (int a = 1; a < kPowerLanes; a *= 2)
+        for (int b = 1; b <= a && a + b <= kPowerLanes; ++b) {
+            DoubleDouble v = t.p[a] * t.p[b];
+            long long h = t.halvings[a] + t.halvings[b];
+            if (v.hi >= 2) {
+                v = {v.hi * 0.5, v.lo * 0.5};
+                ++h;
+            }
+            t.p[a + b] = v;
+            t.halvings[a + b] = h;
+        }
+    return t;
+}
+
+// x^first ... x^to by kPowerLanes chains side by side. Lane j starts at m^first m^j, with m^first
+// by binary powering (7 (first - 1) u^2) and m^j from the small powers (7 (j - 1) u^2), 7 u^2
+// for their product; each step multiplies by m^kPowerLanes (7 (kPowerLanes - 1) u^2, and
+// 7 u^2 for the product). So m^i errs by at most 7 (i - 1) u^2, below the 8 i u^2 of a single
+// power.
+void power_run_by_lanes(Unpacked u, bool negative_base, int first, int to, double* out) {
+    PowerLanes run;
+    long long halvings;
+    const DoubleDouble start = binary_power(u.m, first, halvings);
+    const SmallPowers& small = small_powers(u.m);
+    for (int j = 0; j < kPowerLanes; ++j) {
+        DoubleDouble p = j == 0 ? start : start * small.p[j];
+        long long h = halvings + small.halvings[j];
+        if (p.hi >= 2) {
+            p = {p.hi * 0.5, p.lo * 0.5};
+            ++h;
+        }
+        run.hi[j] = p.hi;
+        run.lo[j] = p.lo;
+        run.exps[j] = u.e * (first + j) + h;
+    }
+    run.step_hi = small.p[kPowerLanes].hi;
+    run.step_lo = small.p[kPowerLanes].lo;
+    run.step_exp = u.e * kPowerLanes + small.halvings[kPowerLanes];
+    run.negative_base = negative_base;
+    run.first = first;
+    run.to = to;
+    run.out = out;
+    LaneContext context{u, negative_base};
+    run.round_slowly = round_lane;
+    run.context = &context;
+    power_lanes_kernel()(run);
+}
+
 }  // namespace
+
+PowerLanesKernel power_lanes_kernel() {
+    // Looked up each time (a run, not a power), so a pinned processor takes effect.
+    return kernel_cpu().avx2 && cpu_info().avx2 ? power_lanes_avx2 : power_lanes_portable;
+}
 
 double integer_power(double x, long long i) {
     double out;
@@ -248,6 +333,10 @@ void integer_power_run(double x, int from, int to, double* powers) {
     if (first > to) return;
     Unpacked u = unpack(x);
     bool negative_base = std::signbit(x);
+    if (to - first + 1 >= kPowerLanes) {
+        power_run_by_lanes(u, negative_base, first, to, out);
+        return;
+    }
     // Two chains, x^first, x^(first+2), ... and x^(first+1), x^(first+3), ..., each
     // multiplied by m^2 (exact as a double-double): they do not wait on each other, so the
     // processor runs them side by side. Their starts come from binary powering. m^i then errs
