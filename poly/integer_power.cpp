@@ -231,61 +231,54 @@ double round_lane(const void* context, double hi, double lo, long long e, long l
     return round_power(c.negative_base && (i & 1), {hi, lo}, e, bound, c.u, i);
 }
 
-// m^0 ... m^kPowerLanes of one significand, each in [1, 2) with its halvings, formed as a tree
-// (m^(a + b) = m^a m^b with a the largest power of two below a + b), so that m^j errs by at
-// most 7 (j - 1) u^2 as by binary powering, and only a few products wait on each other.
+// m^0 ... m^kMaxPowerLanes of one significand, each in [1, 2) with its halvings, formed as a
+// tree (m^(a + b) = m^a m^b, a the largest power of two below a + b), so that m^j errs by at
+// most 7 (j - 1) u^2 as by binary powering and only a few products wait on each other.
 struct SmallPowers {
     double m = 0;
-    DoubleDouble p[kPowerLanes + 1];
-    long long halvings[kPowerLanes + 1];
+    double hi[kMaxPowerLanes + 1];
+    double lo[kMaxPowerLanes + 1];
+    long long halvings[kMaxPowerLanes + 1];
 };
 
 const SmallPowers& small_powers(double m) {
     thread_local SmallPowers t;
     if (t.m == m) return t;  // the runs of one evaluation share it
     t.m = m;
-    t.p[0] = {1, 0};
-    t.halvings[0] = 0;
-    t.p[1] = {m, 0};
-    t.halvings[1] = 0;
-    for (int a = 1; a < kPowerLanes; a *= 2)
-        for (int b = 1; b <= a && a + b <= kPowerLanes; ++b) {
-            DoubleDouble v = t.p[a] * t.p[b];
+    t.hi[0] = 1;
+    t.hi[1] = m;
+    t.lo[0] = t.lo[1] = 0;
+    t.halvings[0] = t.halvings[1] = 0;
+    for (int a = 1; a < kMaxPowerLanes; a *= 2)
+        for (int b = 1; b <= a && a + b <= kMaxPowerLanes; ++b) {
+            DoubleDouble v = DoubleDouble{t.hi[a], t.lo[a]} * DoubleDouble{t.hi[b], t.lo[b]};
             long long h = t.halvings[a] + t.halvings[b];
             if (v.hi >= 2) {
                 v = {v.hi * 0.5, v.lo * 0.5};
                 ++h;
             }
-            t.p[a + b] = v;
+            t.hi[a + b] = v.hi;
+            t.lo[a + b] = v.lo;
             t.halvings[a + b] = h;
         }
     return t;
 }
 
-// x^first ... x^to by kPowerLanes chains side by side. Lane j starts at m^first m^j, with m^first
-// by binary powering (7 (first - 1) u^2) and m^j from the small powers (7 (j - 1) u^2), 7 u^2
-// for their product; each step multiplies by m^kPowerLanes (7 (kPowerLanes - 1) u^2, and
-// 7 u^2 for the product). So m^i errs by at most 7 (i - 1) u^2, below the 8 i u^2 of a single
-// power.
-void power_run_by_lanes(Unpacked u, bool negative_base, int first, int to, double* out) {
+// x^first ... x^to by the kernel's chains side by side (power_lanes_impl.h has the error
+// bound); x^first by binary powering.
+void power_run_by_lanes(const PowerLanesKernel& kernel, Unpacked u, bool negative_base,
+                        int first, int to, double* out) {
     PowerLanes run;
     long long halvings;
     const DoubleDouble start = binary_power(u.m, first, halvings);
     const SmallPowers& small = small_powers(u.m);
-    for (int j = 0; j < kPowerLanes; ++j) {
-        DoubleDouble p = j == 0 ? start : start * small.p[j];
-        long long h = halvings + small.halvings[j];
-        if (p.hi >= 2) {
-            p = {p.hi * 0.5, p.lo * 0.5};
-            ++h;
-        }
-        run.hi[j] = p.hi;
-        run.lo[j] = p.lo;
-        run.exps[j] = u.e * (first + j) + h;
-    }
-    run.step_hi = small.p[kPowerLanes].hi;
-    run.step_lo = small.p[kPowerLanes].lo;
-    run.step_exp = u.e * kPowerLanes + small.halvings[kPowerLanes];
+    run.start_hi = start.hi;
+    run.start_lo = start.lo;
+    run.start_exp = u.e * first + halvings;
+    run.small_hi = small.hi;
+    run.small_lo = small.lo;
+    run.small_halvings = small.halvings;
+    run.e = u.e;
     run.negative_base = negative_base;
     run.first = first;
     run.to = to;
@@ -293,14 +286,17 @@ void power_run_by_lanes(Unpacked u, bool negative_base, int first, int to, doubl
     LaneContext context{u, negative_base};
     run.round_slowly = round_lane;
     run.context = &context;
-    power_lanes_kernel()(run);
+    kernel.run(run);
 }
 
 }  // namespace
 
-PowerLanesKernel power_lanes_kernel() {
+const PowerLanesKernel& power_lanes_kernel() {
     // Looked up each time (a run, not a power), so a pinned processor takes effect.
-    return kernel_cpu().avx2 && cpu_info().avx2 ? power_lanes_avx2 : power_lanes_portable;
+    const CpuInfo& cpu = kernel_cpu();
+    if (cpu.avx512f && cpu_info().avx512f) return power_lanes_avx512;
+    if (cpu.avx2 && cpu_info().avx2) return power_lanes_avx2;
+    return power_lanes_portable;
 }
 
 double integer_power(double x, long long i) {
@@ -333,8 +329,9 @@ void integer_power_run(double x, int from, int to, double* powers) {
     if (first > to) return;
     Unpacked u = unpack(x);
     bool negative_base = std::signbit(x);
-    if (to - first + 1 >= kPowerLanes) {
-        power_run_by_lanes(u, negative_base, first, to, out);
+    const PowerLanesKernel& kernel = power_lanes_kernel();
+    if (to - first + 1 >= kernel.lanes) {
+        power_run_by_lanes(kernel, u, negative_base, first, to, out);
         return;
     }
     // Two chains, x^first, x^(first+2), ... and x^(first+1), x^(first+3), ..., each

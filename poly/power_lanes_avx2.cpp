@@ -1,14 +1,19 @@
-// PowerLanesKernel for processors with AVX2. Library headers come first, so nothing outside
-// this file is compiled for AVX2. Elsewhere than x86, and for Windows (whose compiler does
-// not align the stack for spilled 32-byte registers), this is a second copy of the portable
-// version.
+// PowerLanesKernel for processors with AVX2: two vectors of four lanes (more would not stay
+// in the sixteen registers). Library headers come first, so nothing outside this file is
+// compiled for AVX2. Elsewhere than x86, and for Windows (whose compiler does not align the
+// stack for spilled 32-byte registers), this is another copy of the portable version.
 #include <cstring>
 
 #include "poly/power_lanes.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
 #pragma GCC target("avx2")
+constexpr int kWidth = 4;
+constexpr int kVectors = 2;
+#else
+constexpr int kWidth = 2;
+constexpr int kVectors = 4;
 #endif
 #include "poly/power_lanes_impl.h"
 
-const PowerLanesKernel power_lanes_avx2 = power_lanes_impl;
+const PowerLanesKernel power_lanes_avx2 = {kWidth * kVectors, power_lanes_impl};

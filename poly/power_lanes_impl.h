@@ -1,11 +1,13 @@
-// The body of a PowerLanesKernel, compiled once per instruction set (power_lanes_avx2.cpp,
+// The body of a PowerLanesKernel, compiled once per instruction set with kWidth doubles a
+// vector and kVectors vectors (power_lanes_avx512.cpp, power_lanes_avx2.cpp,
 // power_lanes_portable.cpp). Everything here has internal linkage, so the compilations never
 // stand in for each other at link time.
 //
-// Each step multiplies every lane by m^kPowerLanes as operator*(DoubleDouble, DoubleDouble)
-// does (Dekker's exact product, then the two cross terms, then a fast two-sum) and brings it
-// back into [1, 2) as integer_power_run does, so each lane errs by at most 7 u^2 a step more
-// than m^kPowerLanes itself (7 (kPowerLanes - 1) u^2): 7 u^2 a power, within the 8 i u^2 the
+// Lane j starts at x^first m^j and each step multiplies it by m^kLanes, both as
+// operator*(DoubleDouble, DoubleDouble) does (Dekker's exact product, then the two cross
+// terms, then a fast two-sum: 7 u^2), and brings it back into [1, 2) as integer_power_run
+// does. With x^first from binary powering (7 (first - 1) u^2) and m^j from products of
+// smaller powers (7 (j - 1) u^2), x^i errs by at most 7 (i - 1) u^2, within the 8 i u^2 the
 // rounding allows for. The quick rounding test is round_power's: hi is the nearest double
 // when |lo| < 2^-53 - 16 i u^2, hi is not 1 and the result is a normal number; every other
 // lane goes to run.round_slowly.
@@ -15,59 +17,107 @@
 
 namespace {
 
-typedef double V __attribute__((vector_size(32)));
-typedef long long I __attribute__((vector_size(32)));
-typedef unsigned long long U __attribute__((vector_size(32)));
+typedef double V __attribute__((vector_size(8 * kWidth)));
+typedef long long I __attribute__((vector_size(8 * kWidth)));
+typedef unsigned long long U __attribute__((vector_size(8 * kWidth)));
 
-constexpr int kWidth = 4;                   // doubles a vector
-constexpr int kVectors = kPowerLanes / kWidth;
+constexpr int kLanes = kWidth * kVectors;
+static_assert(kLanes % 2 == 0 && kLanes <= kMaxPowerLanes, "lanes: even, within the table");
 
-inline V load(const double* p) {
-    V v;
+template <typename T, typename E>
+inline T load(const E* p) {
+    T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline I load(const long long* p) {
-    I v;
-    std::memcpy(&v, p, sizeof v);
+template <typename T, typename E>
+inline T splat(E x) {
+    T v;
+    for (int j = 0; j < kWidth; ++j) v[j] = x;
     return v;
 }
-inline V splat(double x) { return V{x, x, x, x}; }
-inline I splat_int(long long x) { return I{x, x, x, x}; }
+
+// Whether any lane of v is not zero: the halves folded onto each other.
+inline bool any_lane(I v) {
+    for (int half = kWidth / 2; half >= 1; half /= 2) {
+        I m;
+        for (int j = 0; j < kWidth; ++j) m[j] = j ^ half;
+        v |= __builtin_shuffle(v, m);
+    }
+    return v[0] != 0;
+}
+
+// x y for double-doubles x and y, y's high part split as (y1, y2).
+inline void multiply(V xh, V xl, V yh, V yl, V y1, V y2, V& rh, V& rl) {
+    const V c = splat<V>(134217729.0);  // 2^27 + 1
+    V p = xh * yh;
+    V t = c * xh;
+    V x1 = t - (t - xh);
+    V x2 = xh - x1;
+    V e = ((x1 * y1 - p) + x1 * y2 + x2 * y1) + x2 * y2;
+    e = e + (xh * yl + xl * yh);
+    rh = p + e;
+    rl = e - (rh - p);
+}
+
+inline void split(V y, V& y1, V& y2) {
+    V t = splat<V>(134217729.0) * y;
+    y1 = t - (t - y);
+    y2 = y - y1;
+}
+
+// Halves (h, l) where h >= 2; the halvings go into exps.
+inline void normalise(V& h, V& l, I& exps) {
+    I twice = h >= splat<V>(2.0);
+    V factor = (V)((twice & (I)splat<V>(0.5)) | (~twice & (I)splat<V>(1.0)));
+    h = h * factor;
+    l = l * factor;
+    exps = exps - twice;
+}
 
 void power_lanes_impl(const PowerLanes& run) {
-    const double split_factor = 134217729.0;  // 2^27 + 1
-    // The multiplier's own split, formed once.
-    const double mt = split_factor * run.step_hi;
-    const double mh1 = mt - (mt - run.step_hi);
-    const double mh2 = run.step_hi - mh1;
-    const V Mh = splat(run.step_hi), Ml = splat(run.step_lo), M1 = splat(mh1), M2 = splat(mh2);
-    const V C = splat(split_factor);
-    const V two = splat(2), half = splat(0.5), one = splat(1);
-    const V quick = splat(0x1p-53), per_power = splat(16 * 0x1p-53 * 0x1p-53);
-    const V lanes = splat(kPowerLanes);
-    const I step_exp = splat_int(run.step_exp);
-    const I low_exp = splat_int(-1022), high_exp = splat_int(1024);
-    const I magnitude = splat_int(0x7fffffffffffffffLL);
+    const V Mh = splat<V>(run.small_hi[kLanes]), Ml = splat<V>(run.small_lo[kLanes]);
+    V M1, M2;
+    split(Mh, M1, M2);
+    const V one = splat<V>(1.0);
+    const V quick = splat<V>(0x1p-53), per_power = splat<V>(16 * 0x1p-53 * 0x1p-53);
+    const V lanes = splat<V>(static_cast<double>(kLanes));
+    const I step_exp = splat<I>(run.e * kLanes + run.small_halvings[kLanes]);
+    const I low_exp = splat<I>(-1022LL), high_exp = splat<I>(1024LL);
+    const I magnitude = splat<I>(0x7fffffffffffffffLL);
 
     V hi[kVectors], lo[kVectors], index[kVectors];
     I exps[kVectors];
     U sign[kVectors];
-    for (int k = 0; k < kVectors; ++k) {
-        hi[k] = load(run.hi + kWidth * k);
-        lo[k] = load(run.lo + kWidth * k);
-        exps[k] = load(run.exps + kWidth * k);
-        for (int j = 0; j < kWidth; ++j) {
-            int i = run.first + kWidth * k + j;
-            index[k][j] = i;
-            // kPowerLanes is even: a lane's powers are all odd or all even.
-            sign[k][j] = run.negative_base && (i & 1) ? 1ULL << 63 : 0;
+    {
+        // Lane by lane in memory first: the vectors themselves stay in registers.
+        double first_index[kLanes];
+        long long first_exps[kLanes];
+        unsigned long long signs[kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            int i = run.first + j;
+            first_index[j] = i;
+            first_exps[j] = run.start_exp + run.e * j + run.small_halvings[j];
+            // kLanes is even: a lane's powers are all odd or all even.
+            signs[j] = run.negative_base && (i & 1) ? 1ULL << 63 : 0;
+        }
+        const V sh = splat<V>(run.start_hi), sl = splat<V>(run.start_lo);
+        V s1, s2;
+        split(sh, s1, s2);
+        for (int k = 0; k < kVectors; ++k) {
+            const int j0 = kWidth * k;
+            multiply(load<V>(run.small_hi + j0), load<V>(run.small_lo + j0), sh, sl, s1, s2,
+                     hi[k], lo[k]);
+            index[k] = load<V>(first_index + j0);
+            exps[k] = load<I>(first_exps + j0);
+            sign[k] = load<U>(signs + j0);
+            normalise(hi[k], lo[k], exps[k]);
         }
     }
 
     // The last group may be short: its lanes past run.to are formed but not stored.
-    for (int base = run.first; base <= run.to; base += kPowerLanes) {
-        I open = splat_int(0), ok[kVectors];
+    for (int base = run.first;; base += kLanes) {
+        I open = splat<I>(0LL), ok[kVectors];
         U bits[kVectors];
         for (int k = 0; k < kVectors; ++k) {
             V limit = quick - index[k] * per_power;
@@ -79,36 +129,33 @@ void power_lanes_impl(const PowerLanes& run) {
             bits[k] = (U)hi[k] + ((U)exps[k] << 52) + sign[k];
             open |= ~ok[k];
         }
-        if (base + kPowerLanes - 1 <= run.to) {
-            std::memcpy(run.out + base, bits, sizeof bits);
-        } else {
-            std::memcpy(run.out + base, bits, (run.to - base + 1) * sizeof(double));
-            for (int k = 0; k < kVectors; ++k) ok[k] |= index[k] > splat(run.to);
-        }
-        if (open[0] | open[1] | open[2] | open[3]) {
+        const bool last = base + kLanes > run.to;
+        if (!last) {
             for (int k = 0; k < kVectors; ++k)
-                for (int j = 0; j < kWidth; ++j) {
-                    if (ok[k][j]) continue;
-                    int i = base + kWidth * k + j;
-                    run.out[i] = run.round_slowly(run.context, hi[k][j], lo[k][j], exps[k][j], i);
-                }
+                std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
         }
-        if (base + kPowerLanes > run.to) break;
+        if (last || any_lane(open)) {
+            double h[kLanes], l[kLanes];
+            long long ex[kLanes], good[kLanes];
+            unsigned long long b[kLanes];
+            for (int k = 0; k < kVectors; ++k) {
+                std::memcpy(h + kWidth * k, &hi[k], sizeof hi[k]);
+                std::memcpy(l + kWidth * k, &lo[k], sizeof lo[k]);
+                std::memcpy(ex + kWidth * k, &exps[k], sizeof exps[k]);
+                std::memcpy(good + kWidth * k, &ok[k], sizeof ok[k]);
+                std::memcpy(b + kWidth * k, &bits[k], sizeof bits[k]);
+            }
+            for (int j = 0; j < kLanes && base + j <= run.to; ++j) {
+                int i = base + j;
+                if (good[j]) std::memcpy(run.out + i, b + j, sizeof(double));
+                else run.out[i] = run.round_slowly(run.context, h[j], l[j], ex[j], i);
+            }
+        }
+        if (last) break;
         for (int k = 0; k < kVectors; ++k) {
-            V x = hi[k];
-            V p = x * Mh;
-            V t = C * x;
-            V x1 = t - (t - x);
-            V x2 = x - x1;
-            V e = ((x1 * M1 - p) + x1 * M2 + x2 * M1) + x2 * M2;
-            e = e + (x * Ml + lo[k] * Mh);
-            V s = p + e;
-            V r = e - (s - p);
-            I twice = s >= two;
-            V factor = (V)(((I)half & twice) | ((I)one & ~twice));
-            hi[k] = s * factor;
-            lo[k] = r * factor;
-            exps[k] = exps[k] + step_exp - twice;
+            multiply(hi[k], lo[k], Mh, Ml, M1, M2, hi[k], lo[k]);
+            exps[k] = exps[k] + step_exp;
+            normalise(hi[k], lo[k], exps[k]);
             index[k] = index[k] + lanes;
         }
     }

@@ -1,0 +1,19 @@
+// PowerLanesKernel for processors with AVX-512F: two vectors of eight lanes, all of a run's
+// state in registers. Library headers come first, so nothing outside this file is compiled
+// for AVX-512. Elsewhere than x86, and for Windows (whose compiler does not align the stack
+// for spilled 32- and 64-byte registers), this is another copy of the portable version.
+#include <cstring>
+
+#include "poly/power_lanes.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#pragma GCC target("avx512f")
+constexpr int kWidth = 8;
+constexpr int kVectors = 2;
+#else
+constexpr int kWidth = 2;
+constexpr int kVectors = 4;
+#endif
+#include "poly/power_lanes_impl.h"
+
+const PowerLanesKernel power_lanes_avx512 = {kWidth * kVectors, power_lanes_impl};
