@@ -5,7 +5,7 @@
 // so all give the same bits.
 #pragma once
 
-constexpr int kMaxPowerLanes = 16;
+constexpr int kMaxPowerLanes = 32;
 
 // x = m 2^e (sign apart), m in [1, 2). x^first = (start_hi + start_lo) 2^start_exp, and
 // m^j = (small_hi[j] + small_lo[j]) 2^small_halvings[j] for j = 0 ... kMaxPowerLanes, each

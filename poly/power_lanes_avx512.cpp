@@ -9,7 +9,7 @@
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
 #pragma GCC target("avx512f")
 constexpr int kWidth = 8;
-constexpr int kVectors = 2;
+constexpr int kVectors = 4;
 #else
 constexpr int kWidth = 2;
 constexpr int kVectors = 4;

@@ -39,11 +39,10 @@ inline T splat(E x) {
 
 // Whether any lane of v is not zero: the halves folded onto each other.
 inline bool any_lane(I v) {
-    for (int half = kWidth / 2; half >= 1; half /= 2) {
-        I m;
-        for (int j = 0; j < kWidth; ++j) m[j] = j ^ half;
-        v |= __builtin_shuffle(v, m);
-    }
+    // Lane j ^ h, for h = 1, 2, 4.
+    static constexpr long long kPartner[3][8] = {
+        {1, 0, 3, 2, 5, 4, 7, 6}, {2, 3, 0, 1, 6, 7, 4, 5}, {4, 5, 6, 7, 0, 1, 2, 3}};
+    for (int s = 0; (1 << s) < kWidth; ++s) v |= __builtin_shuffle(v, load<I>(kPartner[s]));
     return v[0] != 0;
 }
 

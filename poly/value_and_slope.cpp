@@ -24,7 +24,7 @@
 namespace {
 
 // Powers below x^i that the sums look at in one go, between two judgements of the tail.
-constexpr int kBlock = 8;
+constexpr int kBlock = 64;
 
 // Whether s + t = s for every |t| <= bound.
 bool absorbs(double s, double bound) {
@@ -79,31 +79,34 @@ ValueAndSlope value_and_slope(PreparedPolynomial& p, double x) {
     double value = power[n] * a[n] + 0.0;
     double slope = 0.0;
     bool value_open = true, slope_open = true;
-    for (int i = n - 1; i >= 0;) {
-        const int end = i / kBlock * kBlock;  // this block: i down to end
-        while (end < known) {
-            int from = known - 2 * (n + 1 - known);
-            if (from < 0) from = 0;
-            integer_power_run(x, from, known - 1, power + from);
-            known = from;
-        }
-        if (value_open && slope_open) {
-            for (int k = i; k >= end; --k) {
-                value = power[k] * a[k] + value;
-                slope = power[k] * t[k] + slope;
+    int i = n - 1;  // the next term
+    for (;;) {
+        // The terms down to known, in blocks, with no call in between: the two sums stay in
+        // registers.
+        while (i >= known) {
+            const int end = i - kBlock + 1 > known ? i - kBlock + 1 : known;
+            if (value_open && slope_open) {
+                for (int k = i; k >= end; --k) {
+                    value = power[k] * a[k] + value;
+                    slope = power[k] * t[k] + slope;
+                }
+            } else if (value_open) {
+                for (int k = i; k >= end; --k) value = power[k] * a[k] + value;
+            } else {
+                for (int k = i; k >= end; --k) slope = power[k] * t[k] + slope;
             }
-        } else if (value_open) {
-            for (int k = i; k >= end; --k) value = power[k] * a[k] + value;
-        } else {
-            for (int k = i; k >= end; --k) slope = power[k] * t[k] + slope;
+            i = end - 1;
+            if (falling && end > 0) {
+                double top = std::fabs(power[end]);
+                value_open = value_open && !absorbs(value, top * p.value_tail[end]);
+                slope_open = slope_open && !absorbs(slope, top * p.slope_tail[end]);
+                if (!value_open && !slope_open) return {value, slope};
+            }
         }
-        i = end - 1;
-        if (falling && end > 0) {
-            double top = std::fabs(power[end]);
-            if (value_open && absorbs(value, top * p.value_tail[end])) value_open = false;
-            if (slope_open && absorbs(slope, top * p.slope_tail[end])) slope_open = false;
-            if (!value_open && !slope_open) break;
-        }
+        if (i < 0) return {value, slope};
+        int from = known - 2 * (n + 1 - known);
+        if (from < 0) from = 0;
+        integer_power_run(x, from, known - 1, power + from);
+        known = from;
     }
-    return {value, slope};
 }
