@@ -231,9 +231,9 @@ double round_lane(const void* context, double hi, double lo, long long e, long l
     return round_power(c.negative_base && (i & 1), {hi, lo}, e, bound, c.u, i);
 }
 
-// m^0 ... m^kMaxPowerLanes of one significand, each in [1, 2) with its halvings, formed as a
-// tree (m^(a + b) = m^a m^b, a the largest power of two below a + b), so that m^j errs by at
-// most 7 (j - 1) u^2 as by binary powering and only a few products wait on each other.
+// m^0 ... m^8, m^16 and m^32 of one significand (the powers a kernel's lanes start and step
+// by), each in [1, 2) with its halvings, formed as a tree (m^(a + b) = m^a m^b, a the largest
+// power of two below a + b), so that m^j errs by at most 7 (j - 1) u^2 as by binary powering.
 struct SmallPowers {
     double m = 0;
     double hi[kMaxPowerLanes + 1];
@@ -249,18 +249,21 @@ const SmallPowers& small_powers(double m) {
     t.hi[1] = m;
     t.lo[0] = t.lo[1] = 0;
     t.halvings[0] = t.halvings[1] = 0;
-    for (int a = 1; a < kMaxPowerLanes; a *= 2)
-        for (int b = 1; b <= a && a + b <= kMaxPowerLanes; ++b) {
-            DoubleDouble v = DoubleDouble{t.hi[a], t.lo[a]} * DoubleDouble{t.hi[b], t.lo[b]};
-            long long h = t.halvings[a] + t.halvings[b];
-            if (v.hi >= 2) {
-                v = {v.hi * 0.5, v.lo * 0.5};
-                ++h;
-            }
-            t.hi[a + b] = v.hi;
-            t.lo[a + b] = v.lo;
-            t.halvings[a + b] = h;
+    auto product = [&](int a, int b) {
+        DoubleDouble v = DoubleDouble{t.hi[a], t.lo[a]} * DoubleDouble{t.hi[b], t.lo[b]};
+        long long h = t.halvings[a] + t.halvings[b];
+        if (v.hi >= 2) {
+            v = {v.hi * 0.5, v.lo * 0.5};
+            ++h;
         }
+        t.hi[a + b] = v.hi;
+        t.lo[a + b] = v.lo;
+        t.halvings[a + b] = h;
+    };
+    for (int a = 1; a < 8; a *= 2)
+        for (int b = 1; b <= a; ++b) product(a, b);
+    product(8, 8);
+    product(16, 16);
     return t;
 }
 

@@ -8,8 +8,8 @@
 constexpr int kMaxPowerLanes = 32;
 
 // x = m 2^e (sign apart), m in [1, 2). x^first = (start_hi + start_lo) 2^start_exp, and
-// m^j = (small_hi[j] + small_lo[j]) 2^small_halvings[j] for j = 0 ... kMaxPowerLanes, each
-// with start_hi, small_hi[j] in [1, 2).
+// m^j = (small_hi[j] + small_lo[j]) 2^small_halvings[j] for j = 0 ... 8, 16 and 32, with
+// start_hi and small_hi[j] in [1, 2).
 struct PowerLanes {
     double start_hi;
     double start_lo;

@@ -3,11 +3,12 @@
 // power_lanes_portable.cpp). Everything here has internal linkage, so the compilations never
 // stand in for each other at link time.
 //
-// Lane j starts at x^first m^j and each step multiplies it by m^kLanes, both as
-// operator*(DoubleDouble, DoubleDouble) does (Dekker's exact product, then the two cross
-// terms, then a fast two-sum: 7 u^2), and brings it back into [1, 2) as integer_power_run
-// does. With x^first from binary powering (7 (first - 1) u^2) and m^j from products of
-// smaller powers (7 (j - 1) u^2), x^i errs by at most 7 (i - 1) u^2, within the 8 i u^2 the
+// Lane r of vector k starts at x^first m^r (m^kWidth)^k and each step multiplies it by
+// m^kLanes, every product as operator*(DoubleDouble, DoubleDouble) forms it (Dekker's exact
+// product, then the two cross terms, then a fast two-sum: 7 u^2), brought back into [1, 2)
+// as integer_power_run does. The powers of m come from products of smaller ones, so m^j errs
+// by at most 7 (j - 1) u^2, and x^first from binary powering by 7 (first - 1) u^2: the
+// errors add up, 7 u^2 a product, to at most 7 (i - 1) u^2 for x^i, within the 8 i u^2 the
 // rounding allows for. The quick rounding test is round_power's: hi is the nearest double
 // when |lo| < 2^-53 - 16 i u^2, hi is not 1 and the result is a normal number; every other
 // lane goes to run.round_slowly.
@@ -87,31 +88,36 @@ void power_lanes_impl(const PowerLanes& run) {
 
     V hi[kVectors], lo[kVectors], index[kVectors];
     I exps[kVectors];
-    U sign[kVectors];
+    U sign;
     {
-        // Lane by lane in memory first: the vectors themselves stay in registers.
-        double first_index[kLanes];
-        long long first_exps[kLanes];
-        unsigned long long signs[kLanes];
-        for (int j = 0; j < kLanes; ++j) {
-            int i = run.first + j;
-            first_index[j] = i;
-            first_exps[j] = run.start_exp + run.e * j + run.small_halvings[j];
-            // kLanes is even: a lane's powers are all odd or all even.
-            signs[j] = run.negative_base && (i & 1) ? 1ULL << 63 : 0;
-        }
+        // Lane r of vector k starts at x^first m^r (m^kWidth)^k.
+        static constexpr double kIota[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        static constexpr unsigned long long kOddLanes[8] = {0, 1ULL << 63, 0, 1ULL << 63,
+                                                            0, 1ULL << 63, 0, 1ULL << 63};
+        long long start_exps[kWidth];
+        for (int r = 0; r < kWidth; ++r)
+            start_exps[r] = run.start_exp + run.e * r + run.small_halvings[r];
         const V sh = splat<V>(run.start_hi), sl = splat<V>(run.start_lo);
         V s1, s2;
         split(sh, s1, s2);
-        for (int k = 0; k < kVectors; ++k) {
-            const int j0 = kWidth * k;
-            multiply(load<V>(run.small_hi + j0), load<V>(run.small_lo + j0), sh, sl, s1, s2,
-                     hi[k], lo[k]);
-            index[k] = load<V>(first_index + j0);
-            exps[k] = load<I>(first_exps + j0);
-            sign[k] = load<U>(signs + j0);
+        multiply(load<V>(run.small_hi), load<V>(run.small_lo), sh, sl, s1, s2, hi[0], lo[0]);
+        exps[0] = load<I>(start_exps);
+        normalise(hi[0], lo[0], exps[0]);
+        const V Wh = splat<V>(run.small_hi[kWidth]), Wl = splat<V>(run.small_lo[kWidth]);
+        V W1, W2;
+        split(Wh, W1, W2);
+        const I width_exp = splat<I>(run.e * kWidth + run.small_halvings[kWidth]);
+        for (int k = 1; k < kVectors; ++k) {
+            multiply(hi[k - 1], lo[k - 1], Wh, Wl, W1, W2, hi[k], lo[k]);
+            exps[k] = exps[k - 1] + width_exp;
             normalise(hi[k], lo[k], exps[k]);
         }
+        for (int k = 0; k < kVectors; ++k)
+            index[k] = splat<V>(static_cast<double>(run.first + kWidth * k)) + load<V>(kIota);
+        // kWidth is even: a lane's powers are all odd or all even, the same in every vector.
+        sign = load<U>(kOddLanes);
+        if (run.first & 1) sign = ~sign & splat<U>(1ULL << 63);
+        if (!run.negative_base) sign = splat<U>(0ULL);
     }
 
     // The last group may be short: its lanes past run.to are formed but not stored.
@@ -125,15 +131,20 @@ void power_lanes_impl(const PowerLanes& run) {
             ok[k] &= hi[k] != one;
             ok[k] &= exps[k] > low_exp;
             ok[k] &= exps[k] < high_exp;
-            bits[k] = (U)hi[k] + ((U)exps[k] << 52) + sign[k];
+            bits[k] = (U)hi[k] + ((U)exps[k] << 52) + sign;
             open |= ~ok[k];
         }
         const bool last = base + kLanes > run.to;
+        int stored = kLanes;  // lanes stored from bits, in whole vectors
         if (!last) {
             for (int k = 0; k < kVectors; ++k)
                 std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
+        } else {
+            stored = (run.to - base + 1) / kWidth * kWidth;
+            for (int k = 0; k < stored / kWidth; ++k)
+                std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
         }
-        if (last || any_lane(open)) {
+        if (stored < kLanes || any_lane(open)) {
             double h[kLanes], l[kLanes];
             long long ex[kLanes], good[kLanes];
             unsigned long long b[kLanes];
@@ -146,8 +157,8 @@ void power_lanes_impl(const PowerLanes& run) {
             }
             for (int j = 0; j < kLanes && base + j <= run.to; ++j) {
                 int i = base + j;
-                if (good[j]) std::memcpy(run.out + i, b + j, sizeof(double));
-                else run.out[i] = run.round_slowly(run.context, h[j], l[j], ex[j], i);
+                if (!good[j]) run.out[i] = run.round_slowly(run.context, h[j], l[j], ex[j], i);
+                else if (j >= stored) std::memcpy(run.out + i, b + j, sizeof(double));
             }
         }
         if (last) break;
