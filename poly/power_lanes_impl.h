@@ -47,14 +47,21 @@ inline bool any_lane(I v) {
     return v[0] != 0;
 }
 
-// x y for double-doubles x and y, y's high part split as (y1, y2).
-inline void multiply(V xh, V xl, V yh, V yl, V y1, V y2, V& rh, V& rl) {
-    const V c = splat<V>(134217729.0);  // 2^27 + 1
+// x y for double-doubles x and y, y's high part split as (y1, y2). The product's error
+// xh yh - p is exact either way: by Dekker's splitting, or by one fused multiply-subtract
+// where the instruction set has it (POWER_LANES_FMS).
+inline void multiply(V xh, V xl, V yh, V yl, [[maybe_unused]] V y1, [[maybe_unused]] V y2,
+                     V& rh, V& rl) {
     V p = xh * yh;
+#ifdef POWER_LANES_FMS
+    V e = POWER_LANES_FMS(xh, yh, p);
+#else
+    const V c = splat<V>(134217729.0);  // 2^27 + 1
     V t = c * xh;
     V x1 = t - (t - xh);
     V x2 = xh - x1;
     V e = ((x1 * y1 - p) + x1 * y2 + x2 * y1) + x2 * y2;
+#endif
     e = e + (xh * yl + xl * yh);
     rh = p + e;
     rl = e - (rh - p);
