@@ -38,13 +38,20 @@ inline T splat(E x) {
     return v;
 }
 
-// Whether any lane of v is not zero: the halves folded onto each other.
+// Whether any lane of v is not zero: the halves folded onto each other (GCC), or lane by
+// lane.
 inline bool any_lane(I v) {
+#if defined(__GNUC__) && !defined(__clang__)
     // Lane j ^ h, for h = 1, 2, 4.
     static constexpr long long kPartner[3][8] = {
         {1, 0, 3, 2, 5, 4, 7, 6}, {2, 3, 0, 1, 6, 7, 4, 5}, {4, 5, 6, 7, 0, 1, 2, 3}};
     for (int s = 0; (1 << s) < kWidth; ++s) v |= __builtin_shuffle(v, load<I>(kPartner[s]));
     return v[0] != 0;
+#else
+    long long any = 0;
+    for (int j = 0; j < kWidth; ++j) any |= v[j];
+    return any != 0;
+#endif
 }
 
 // x y for double-doubles x and y, y's high part split as (y1, y2). The product's error
