@@ -19,6 +19,11 @@ namespace {
 
 constexpr double kTolerance = 1e-7;
 
+// The polynomial made ready for the iteration, kept from one root to the next (one thread
+// runs it). Made with the program: a thread's first touch of a thread_local vector would
+// register its destructor with memory that may fail to come.
+PreparedPolynomial prepared;
+
 std::optional<double> accept(double x) {
     if (!std::isfinite(x) || std::isnan(poly_value(x))) return std::nullopt;
     return x;
@@ -32,7 +37,7 @@ std::optional<double> newton_root(double x0, bool past_flat_points) {
 
     // The polynomial stays as it is while the iteration runs: its value and slope at a
     // point come together (the same bits as poly_value and poly_derivative).
-    thread_local PreparedPolynomial p;
+    PreparedPolynomial& p = prepared;
     prepare_polynomial(p, c, poly_degree);
     double cur = x0;
     double prev = x0;
