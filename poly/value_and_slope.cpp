@@ -7,13 +7,16 @@
 //
 // The tail of a sum is left out where it cannot change it. For |x| >= 1 the correctly
 // rounded powers do not grow as i falls, so after the term of x^i every later term is at
-// most B = |x^i| * max |coefficient| over the powers below i (rounded products are monotone,
-// so the computed terms are too). When B is below a quarter of the last place of the sum s
-// (half the smaller gap to s's neighbours, where s is a power of two), s + t rounds to s for
-// each later term t, and s is the result. Only a finite s of normal size is judged, and a
-// maximum over coefficients that are not all finite is infinite, so a NaN or infinite term
-// is never left out. The powers are formed from the top down in runs, each run only once the
-// sums need it.
+// most B = |x^i| * max |coefficient| over the powers below i (rounding is monotone, so the
+// computed products are too). When B is below a quarter of the last place of the sum s, every
+// later term t is below half the gap from s to either neighbour (the gap below a power of two
+// is half the one above), so s + t is nearer to s than to any other double, strictly (no tie
+// to break), and rounds to s. The sum is rounded after each addition, so the next term meets
+// the same s: by induction the whole tail leaves s as it is, however many terms it has. Only
+// a finite s of normal size is judged (a zero would take the sign of a zero term added to it),
+// a maximum over coefficients that are not all finite is infinite, and an overflowed power
+// makes B infinite or NaN, so no NaN or infinite term is ever left out. The powers are formed
+// from the top down in runs, each run only once the sums need it.
 #include <bit>
 #include <cmath>
 #include <cstdint>
