@@ -20,9 +20,10 @@ namespace {
 constexpr double kTolerance = 1e-7;
 
 // The polynomial made ready for the iteration, kept from one root to the next (one thread
-// runs it). Made with the program: a thread's first touch of a thread_local vector would
-// register its destructor with memory that may fail to come.
-PreparedPolynomial prepared;
+// runs it). Made with the program and never destroyed: a thread's first touch of a
+// thread_local vector, or a static one, registers its destructor, with memory that may fail
+// to come (the C library then drops the registration without a word).
+PreparedPolynomial& prepared = *new PreparedPolynomial;
 
 std::optional<double> accept(double x) {
     if (!std::isfinite(x) || std::isnan(poly_value(x))) return std::nullopt;
