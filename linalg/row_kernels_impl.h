@@ -42,10 +42,11 @@ inline vec load(const double* p) {
 }
 inline void store(double* p, vec v) { std::memcpy(p, &v, sizeof v); }
 inline vec splat(double x) {
-    vec v;
-#pragma GCC unroll 8
-    for (int i = 0; i < kLanes; ++i) v[i] = x;
-    return v;
+#if NUMKIT_LANES == 8
+    return vec{x, x, x, x, x, x, x, x};
+#else
+    return vec{x, x, x, x};
+#endif
 }
 
 // Not std::min: nothing from a library header is instantiated for AVX2 here.
