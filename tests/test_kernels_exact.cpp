@@ -16,6 +16,7 @@
 #include "linalg/product.h"
 #include "linalg/row_kernels.h"
 #include "platform/cpu.h"
+#include "tests/cpu_profiles.h"
 
 namespace {
 
@@ -370,6 +371,25 @@ TEST(RowKernels, EveryWidthAgreesWithPortable) {
         EXPECT_EQ(first_difference(c1, c2, m, cols), "");
         EXPECT_EQ(first_difference(g1, g2, m, kb), "");
     }
+}
+
+// A profile's instruction sets choose the kernels where this processor has them too, and fall
+// back to the widest it has otherwise; the sizes follow the width chosen.
+TEST(RowKernels, APinnedProfileChoosesTheWidthThisProcessorRuns) {
+    const CpuInfo before = kernel_cpu();
+    const int here = cpu_info().avx512f ? 512 : cpu_info().avx2 ? 256 : 128;
+    struct Case {
+        const char* profile;
+        int bits;
+    } cases[] = {{"Avx512Desktop", here}, {"Large", here == 512 ? 256 : here}, {"Portable", 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        for (const CpuProfile& p : cpu_profiles())
+            if (p.name == c.profile) pin_kernel_cpu(p.cpu);
+        EXPECT_EQ(row_kernels().bits, c.bits);
+        EXPECT_EQ(kernel_sizes().tile_rows == 8, c.bits == 512);
+    }
+    pin_kernel_cpu(before);
 }
 
 }  // namespace
