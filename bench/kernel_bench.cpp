@@ -57,8 +57,8 @@ void print_info() {
                 "wide_pipes: %d\nkernel_bits: %d\n",
                 c.name.c_str(), c.vendor.c_str(), c.family, c.model, c.avx2, c.avx512f,
                 c.wide_pipes, row_kernels().bits);
-    std::printf("l1d: %ld\nl2: %ld\nl3: %ld\nusable_cpus: %d\n", c.caches.l1d, c.caches.l2,
-                c.caches.l3, c.usable_cpus);
+    std::printf("l1d: %ld\nl2: %ld\nl3: %ld\nl3_sharing: %d\nusable_cpus: %d\n", c.caches.l1d,
+                c.caches.l2, c.caches.l3, c.caches.l3_sharing, c.usable_cpus);
     std::printf("tile_rows: %d\nproduct_depth: %d\nrun_bytes: %d\nproduct_columns: %d\n"
                 "block: %d\nchunk: %d\n",
                 s.tile_rows, s.product_depth, s.run_bytes, s.product_columns, s.block, s.chunk);

@@ -10,8 +10,13 @@
 //     depth fill at most 7/8 of L1 (the tile streams the strips through it), in multiples of
 //     32, 64 ... 512.
 //   run_bytes: half of L2, for the packed strips a pass of the tiles goes over.
-//   product_columns: B is packed at most this wide, a quarter of L3 at product_depth rows,
-//     at least one run; it bounds the packing buffer whatever B's width.
+//   product_columns: B is packed at most this wide, one core's share of L3 at product_depth
+//     rows (L3 over the processors that share it; a quarter of L3 where that is unknown), at
+//     least one run; it bounds the packing buffer whatever B's width. Every row tile goes
+//     over the whole packed block, so a block wider than the share loses its strips to the
+//     other cores' data before they come round again (one thread at order 4000, 1.7 s
+//     instead of 2.4 s on a busy 15-core processor with 32 MiB of L3); with every thread on
+//     one block the narrower block costs nothing measurable.
 //   block: 64 pivots: its multipliers and a strip of its packed pivot rows (8 KiB) sit in
 //     L1 beside the tile, and a run of its strips in half of L2 is 64 strips wide. A longer
 //     block passes the later rows through memory less often, but its panel, done one pivot
@@ -58,8 +63,9 @@ KernelSizes sizes_for(const CpuInfo& cpu) {
     s.run_bytes = static_cast<int>(std::clamp(l2 / 2, 64L << 10, 4L << 20));
     const long depth_bytes = static_cast<long>(s.product_depth) * sizeof(double);
     const long run_columns = std::max<long>(kStripWidth, s.run_bytes / depth_bytes);
+    const long l3_share = cpu.caches.l3_sharing > 0 ? l3 / cpu.caches.l3_sharing : l3 / 4;
     s.product_columns = static_cast<int>(
-        std::max(run_columns, l3 / 4 / depth_bytes / kStripWidth * kStripWidth));
+        std::max(run_columns, l3_share / depth_bytes / kStripWidth * kStripWidth));
     s.block = 64;
     s.chunk = 128;
     return s;

@@ -51,7 +51,7 @@ void read_vector_sets(CpuInfo& info, unsigned max_leaf) {
 }
 
 // Data and unified caches from the deterministic cache leaf (4 on Intel, 0x8000001D on AMD):
-// ways x partitions x line size x sets for each level.
+// ways x partitions x line size x sets for each level, and the processors sharing each.
 CpuCaches cpuid_caches(unsigned leaf) {
     CpuCaches c;
     for (unsigned i = 0; i < 16; ++i) {
@@ -64,7 +64,10 @@ CpuCaches cpuid_caches(unsigned leaf) {
                      ((r.b & 0xfff) + 1) * (static_cast<long>(r.c) + 1);
         if (level == 1) c.l1d = bytes;
         if (level == 2) c.l2 = bytes;
-        if (level == 3) c.l3 = bytes;
+        if (level == 3) {
+            c.l3 = bytes;
+            c.l3_sharing = static_cast<int>(((r.a >> 14) & 0xfff) + 1);
+        }
     }
     return c;
 }
@@ -120,7 +123,10 @@ CpuInfo read_cpu() {
     CpuCaches sys = system_cache_sizes();
     if (info.caches.l1d <= 0) info.caches.l1d = sys.l1d;
     if (info.caches.l2 <= 0) info.caches.l2 = sys.l2;
-    if (info.caches.l3 <= 0) info.caches.l3 = sys.l3;
+    if (info.caches.l3 <= 0) {
+        info.caches.l3 = sys.l3;
+        info.caches.l3_sharing = sys.l3_sharing;
+    }
     int cpus = system_usable_cpus();
     info.usable_cpus = cpus > 0 ? cpus : 1;
     return info;

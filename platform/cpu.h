@@ -10,6 +10,8 @@ struct CpuCaches {
     long l1d = 0;
     long l2 = 0;
     long l3 = 0;
+    // Logical processors that share that level-3 cache; 0 when unknown.
+    int l3_sharing = 0;
 };
 
 struct CpuInfo {

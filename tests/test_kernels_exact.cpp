@@ -239,6 +239,12 @@ TEST(KernelSizesRule, FollowsTheCachesAndThePipes) {
         EXPECT_LE(s.block, kPanelMax);
         EXPECT_EQ(s.product_columns % kStripWidth, 0);
     }
+    // An L3 shared by 16 cores: B is packed within one core's share of it.
+    CpuInfo shared = wide;
+    shared.caches.l3_sharing = 16;
+    const KernelSizes share = sizes_for(shared);
+    EXPECT_LE(static_cast<long>(share.product_columns) * share.product_depth * 8, (32 << 20) / 16);
+    EXPECT_LT(share.product_columns, zen3.product_columns);
     // Nothing reported: the common figures, not zeros.
     const KernelSizes unknown = sizes_for(CpuInfo{});
     EXPECT_GE(unknown.product_depth, 64);
