@@ -113,13 +113,32 @@ def numkit_env():
     return env
 
 
+# The environment pins OpenBLAS to an older kernel (for the tests' sake); numpy's runs here
+# leave the choice to OpenBLAS, as a user's numpy makes it for this processor.
+OPENBLAS_PINS = ("OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE")
+
+
 def numpy_env(threads=None):
     env = dict(os.environ)
+    for var in OPENBLAS_PINS:
+        env.pop(var, None)
     if threads:
         env["OPENBLAS_NUM_THREADS"] = str(threads)
     else:
         env.pop("OPENBLAS_NUM_THREADS", None)
     return env
+
+
+def openblas_core():
+    """The kernel OpenBLAS picks for numpy's runs (its verbose start-up names it)."""
+    env = numpy_env(1)
+    env["OPENBLAS_VERBOSE"] = "2"
+    r = subprocess.run([PYTHON, "-c", "import numpy as np; a = np.ones((64, 64)); a @ a"],
+                       capture_output=True, text=True, env=env)
+    for line in (r.stdout + r.stderr).splitlines():
+        if line.startswith("Core:"):
+            return line.partition(":")[2].strip()
+    return "not reported"
 
 
 def fmt_s(s):
@@ -257,12 +276,19 @@ def kib(text):
     return "%d KiB" % (b >> 10) if b < (4 << 20) else "%d MiB" % (b >> 20)
 
 
+KERNEL_NAMES = {"512": "AVX-512, 512-bit", "256": "AVX2, 256-bit", "128": "portable, SSE2"}
+
+
 def describe(info):
-    return ("%s (%s, family %s, model %s; 256-bit pipes: %s); caches L1d %s, L2 %s, L3 %s; "
-            "%s usable CPUs" % (
+    return ("%s (%s, family %s, model %s; 256-bit pipes: %s; AVX2 %s, AVX-512F %s); caches "
+            "L1d %s, L2 %s, L3 %s%s; %s usable CPUs; numkit's row kernels: %s" % (
                 info["cpu"], info["vendor"], info["family"], info["model"],
-                "yes" if info["wide_pipes"] == "1" else "no", kib(info["l1d"]), kib(info["l2"]),
-                kib(info["l3"]), info["usable_cpus"]))
+                "yes" if info["wide_pipes"] == "1" else "no",
+                "yes" if info["avx2"] == "1" else "no", "yes" if info["avx512f"] == "1" else "no",
+                kib(info["l1d"]), kib(info["l2"]), kib(info["l3"]),
+                " shared by %s" % info["l3_sharing"] if info.get("l3_sharing", "0") != "0" else "",
+                info["usable_cpus"],
+                KERNEL_NAMES.get(info["kernel_bits"], info["kernel_bits"] + "-bit")))
 
 
 SIZE_KEYS = ("tile_rows", "product_depth", "run_bytes", "product_columns", "block", "chunk")
@@ -460,10 +486,13 @@ def main():
 
     load = os.getloadavg()
     report("# numkit against numpy\n")
-    report("Machine: %s, %d cores (%s); numpy %s with OpenBLAS. Medians of %d runs per side "
-           "(kernels: of 4 to 9), numkit and numpy taking turns in one run; load average at the "
-           "start %.1f." % (machine(), os.cpu_count() or 1, platform.machine(), np.__version__,
-                             repeats, load[0]))
+    report("Machine: %s, %d cores (%s); numpy %s with OpenBLAS (its own kernel for this "
+           "processor, %s%s). Medians of %d runs per side (kernels: of 4 to 9), numkit and "
+           "numpy taking turns in one run; load average at the start %.1f." % (
+               machine(), os.cpu_count() or 1, platform.machine(), np.__version__,
+               openblas_core(), "; the environment's " + ", ".join(
+                   v for v in OPENBLAS_PINS if v in os.environ) + " left out of numpy's runs"
+               if any(v in os.environ for v in OPENBLAS_PINS) else "", repeats, load[0]))
     report("")
     sweep_too = args.sweep or "sweep" in only
     info = kernel_info(kernel_bench) if "kernels" in only or sweep_too else None
