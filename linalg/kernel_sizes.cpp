@@ -25,15 +25,20 @@
 #include "linalg/kernel_sizes.h"
 
 #include <algorithm>
+#include <new>
 
 #include "linalg/row_kernels.h"
 #include "platform/cpu.h"
 
 namespace {
 
+// Made in place and never destroyed: its strings would register a destructor at exit on
+// first use, inside a session, with memory the C library may not find (and no refusal
+// follows such a failure).
 CpuInfo& pinned() {
-    static CpuInfo cpu = cpu_info();
-    return cpu;
+    alignas(CpuInfo) static unsigned char room[sizeof(CpuInfo)];
+    static CpuInfo* cpu = new (room) CpuInfo(cpu_info());
+    return *cpu;
 }
 
 KernelSizes& current() {
