@@ -19,3 +19,11 @@ struct CentredFit {
     bool x_varies = false, y_varies = false, finite = false;
 };
 CentredFit centred_fit(int n, const double* x, const double* y);
+
+// The cheap check: the same line from the deviations in double, each value with a bound on
+// its error (NaN where none can be given). sxx and syy are the raw sums of squares.
+struct FitEstimate {
+    double a = NAN, b = NAN, r = NAN;
+    double error_a = NAN, error_b = NAN, error_r = NAN;
+};
+FitEstimate centred_estimate(int n, const double* x, const double* y, double sxx, double syy);
