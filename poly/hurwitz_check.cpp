@@ -1,0 +1,73 @@
+// What the Hurwitz screen prints, vouched for: each Dk as the stated elimination gives it
+// where the error bounds of hurwitz_bounds.cpp show it right to its printed digits ("%.2f",
+// or nine significant digits where two decimals lie beyond a double's precision), and the
+// verdict where the signs of the minors are known. The double-double elimination runs only
+// where the bounds in double leave a minor in doubt; the minors it vouches for are printed
+// from it, and the signs it knows decide the verdict.
+#include <cmath>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "poly/hurwitz.h"
+
+namespace {
+
+const char kRecomputed[] = "警告：部分霍尔维兹行列式的舍入误差大，结果已重新计算！\n";
+const char kValuesInDoubt[] =
+    "警告：部分霍尔维兹行列式超出双精度范围或误差较大，其打印值可能不正确，稳定性判断不受影响！\n";
+const char kVerdictInDoubt[] = "警告：部分霍尔维兹行列式的符号无法确定，稳定性判断可能不正确！\n";
+
+// Whether "%.2f" of shown is right for every value within m.error of m.value.
+bool vouched_for(double shown, const MinorBound& m) {
+    if (!m.known || m.beyond_range || !std::isfinite(shown) || !std::isfinite(m.value))
+        return false;
+    char text[kFixedRoom];
+    *put_fixed(text, shown, 2) = '\0';
+    double printed = std::strtod(text, nullptr);
+    double low = std::fabs(m.value) - m.error;
+    double tolerance = low >= 4.5e13 ? 5e-10 * low : 0.5e-2;
+    return std::fabs(printed - m.value) + m.error <= tolerance;
+}
+
+}  // namespace
+
+HurwitzReport check_hurwitz(const Matrix& h, int n, const double* d) {
+    HurwitzReport report;
+    report.shown.assign(d, d + n);
+    bool stated_stable = true;
+    for (int k = 0; k < n; ++k) stated_stable = stated_stable && d[k] > 0;
+    report.stable = stated_stable;
+
+    std::vector<MinorBound> plain = hurwitz_minor_bounds(h, n, false), careful;
+    bool values_in_doubt = false, mended = false;
+    std::vector<int> sign(n, 2);  // 2: unknown
+    for (int k = 0; k < n; ++k) {
+        if (plain[k].known) sign[k] = plain[k].sign;
+        if (vouched_for(d[k], plain[k])) continue;
+        if (careful.empty()) careful = hurwitz_minor_bounds(h, n, true);
+        const MinorBound& c = careful[k];
+        if (sign[k] == 2 && c.known) sign[k] = c.sign;
+        if (vouched_for(d[k], c)) continue;
+        if (vouched_for(c.value, c)) {
+            report.shown[k] = c.value;
+            mended = true;
+        } else {
+            values_in_doubt = true;
+        }
+    }
+    bool unstable = false, all_positive = true;
+    for (int k = 0; k < n; ++k) {
+        if (sign[k] == 0 || sign[k] == -1) unstable = true;
+        if (sign[k] != 1) all_positive = false;
+    }
+    bool verdict_known = unstable || all_positive;
+    if (verdict_known) {
+        if (all_positive != stated_stable) mended = true;
+        report.stable = all_positive;
+    }
+    report.warning = !verdict_known  ? kVerdictInDoubt
+                     : values_in_doubt ? kValuesInDoubt
+                     : mended          ? kRecomputed
+                                       : "";
+    return report;
+}
