@@ -44,4 +44,8 @@ struct HurwitzReport {
     bool stable = false;
     const char* warning = "";
 };
-HurwitzReport check_hurwitz(const Matrix& h, int n, const double* d);
+HurwitzReport check_hurwitz(const double* a, const Matrix& h, int n, const double* d);
+
+// The minors D1 ... Dn of the Hurwitz matrix of a exactly (sign, and value within 2^-90 or so
+// of it): false, with nothing done, where that would take more than budget residue steps.
+bool hurwitz_minors_exact(const double* a, int n, std::vector<MinorBound>& out, double budget);

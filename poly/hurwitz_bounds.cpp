@@ -19,6 +19,7 @@
 #include <cmath>
 #include <vector>
 
+#include "console/progress.h"
 #include "platform/double_double.h"
 #include "poly/hurwitz.h"
 
@@ -78,6 +79,7 @@ int eliminate(const Matrix& h, int k, bool stop_at_exchange, typename A::T* pivo
     auto at = [k](int r, int c) { return static_cast<std::size_t>(r) * k + c; };
     *exchanged = false;
     for (int i = 0; i < k; ++i) {
+        progress_check();
         if (i < k - 1 && hi(v[at(i, i)]) == 0.0) {
             if (stop_at_exchange) {
                 *exchanged = true;

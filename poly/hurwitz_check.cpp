@@ -1,9 +1,10 @@
 // What the Hurwitz screen prints, vouched for: each Dk as the stated elimination gives it
 // where the error bounds of hurwitz_bounds.cpp show it right to its printed digits ("%.2f",
 // or nine significant digits where two decimals lie beyond a double's precision), and the
-// verdict where the signs of the minors are known. The double-double elimination runs only
-// where the bounds in double leave a minor in doubt; the minors it vouches for are printed
-// from it, and the signs it knows decide the verdict.
+// verdict where the signs of the minors are known. The exact minors (hurwitz_exact.cpp), or
+// where they would take too long the double-double elimination, are computed only where the
+// bounds in double leave a minor in doubt; the minors they vouch for are printed from them,
+// and the signs they know decide the verdict.
 #include <cmath>
 #include <cstdlib>
 
@@ -16,6 +17,9 @@ const char kRecomputed[] = "警告：部分霍尔维兹行列式的舍入误差�
 const char kValuesInDoubt[] =
     "警告：部分霍尔维兹行列式超出双精度范围或误差较大，其打印值可能不正确，稳定性判断不受影响！\n";
 const char kVerdictInDoubt[] = "警告：部分霍尔维兹行列式的符号无法确定，稳定性判断可能不正确！\n";
+
+// Residue steps for the exact minors (a few seconds at most); beyond, double-double.
+constexpr double kExactBudget = 2e9;
 
 // Whether "%.2f" of shown is right for every value within m.error of m.value.
 bool vouched_for(double shown, const MinorBound& m) {
@@ -31,7 +35,7 @@ bool vouched_for(double shown, const MinorBound& m) {
 
 }  // namespace
 
-HurwitzReport check_hurwitz(const Matrix& h, int n, const double* d) {
+HurwitzReport check_hurwitz(const double* a, const Matrix& h, int n, const double* d) {
     HurwitzReport report;
     report.shown.assign(d, d + n);
     bool stated_stable = true;
@@ -44,16 +48,21 @@ HurwitzReport check_hurwitz(const Matrix& h, int n, const double* d) {
     for (int k = 0; k < n; ++k) {
         if (plain[k].known) sign[k] = plain[k].sign;
         if (vouched_for(d[k], plain[k])) continue;
-        if (careful.empty()) careful = hurwitz_minor_bounds(h, n, true);
+        if (careful.empty() && !hurwitz_minors_exact(a, n, careful, kExactBudget))
+            careful = hurwitz_minor_bounds(h, n, true);
         const MinorBound& c = careful[k];
         if (sign[k] == 2 && c.known) sign[k] = c.sign;
         if (vouched_for(d[k], c)) continue;
-        if (vouched_for(c.value, c)) {
-            report.shown[k] = c.value;
-            mended = true;
-        } else {
-            values_in_doubt = true;
-        }
+        // The nearest double may print on the other side of a last decimal's half-way point
+        // than the exact value lies; a neighbour then prints it right.
+        bool found = false;
+        for (double candidate : {c.value, std::nextafter(c.value, HUGE_VAL),
+                                 std::nextafter(c.value, -HUGE_VAL)})
+            if (!found && vouched_for(candidate, c)) {
+                report.shown[k] = candidate;
+                found = mended = true;
+            }
+        if (!found) values_in_doubt = true;
     }
     bool unstable = false, all_positive = true;
     for (int k = 0; k < n; ++k) {

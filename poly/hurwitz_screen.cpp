@@ -57,7 +57,7 @@ void test_polynomial(int n) {
         hurwitz_minors(h, n, d.data());
         // D1 is a1 itself; a value that is not a number is not positive either. What is
         // printed is vouched for, mended or warned.
-        report = check_hurwitz(h, n, d.data());
+        report = check_hurwitz(a.data(), h, n, d.data());
     }
     std::string line;
     for (int k = 1; k <= n; ++k) {
