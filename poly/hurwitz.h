@@ -23,13 +23,14 @@ Matrix copy_leading_minor(const Matrix& m, int k);
 // block by block because a zero pivot made the whole elimination exchange rows.
 int hurwitz_minors(const Matrix& h, int n, double* d);
 
-// A leading minor known to lie within error of value (see hurwitz_bounds.cpp), or not known
-// at all. sign is that of the exact minor, 0 where it is exactly 0; beyond_range where its
-// modulus exceeds the largest double (value is then an infinity).
+// A leading minor known to lie within error of value + low (see hurwitz_bounds.cpp), or not
+// known at all: value is the nearest double, low what it leaves. sign is that of the exact
+// minor, 0 where it is exactly 0; beyond_range where its modulus exceeds the largest double
+// (value is then an infinity).
 struct MinorBound {
     bool known = false;
     int sign = 0;
-    double value = 0, error = 0;
+    double value = 0, low = 0, error = 0;
     bool beyond_range = false;
 };
 // The minors D1 ... Dn of h with bounds, by the screen's own elimination in double (careful =

@@ -159,10 +159,10 @@ MinorBound product(const T* pivot, const double* error, int count) {
     m.known = relative < 1;
     m.sign = mant.hi > 0 ? 1 : -1;
     double rounded = mant.hi + mant.lo;
-    double residue = std::fabs((mant.hi - rounded) + mant.lo);
     int scale = static_cast<int>(exponent < -1200 ? -1200 : exponent > 1200 ? 1200 : exponent);
     m.value = std::ldexp(rounded, scale);
-    m.error = std::ldexp((relative * std::fabs(rounded) + residue) * kBump, scale) + 0x1p-1074;
+    m.low = std::ldexp((mant.hi - rounded) + mant.lo, scale);
+    m.error = std::ldexp(relative * std::fabs(rounded) * kBump, scale) + 0x1p-1070;
     m.beyond_range = exponent > 1024;
     return m;
 }

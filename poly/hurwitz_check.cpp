@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "platform/double_double.h"
 #include "poly/hurwitz.h"
 
 namespace {
@@ -27,10 +28,22 @@ bool vouched_for(double shown, const MinorBound& m) {
         return false;
     char text[kFixedRoom];
     *put_fixed(text, shown, 2) = '\0';
-    double printed = std::strtod(text, nullptr);
-    double low = std::fabs(m.value) - m.error;
-    double tolerance = low >= 4.5e13 ? 5e-10 * low : 0.5e-2;
-    return std::fabs(printed - m.value) + m.error <= tolerance;
+    double least = std::fabs(m.value) - m.error;
+    if (least >= 4.5e13) {
+        double printed = std::strtod(text, nullptr);
+        return std::fabs((printed - m.value) - m.low) + m.error <= 5e-10 * least;
+    }
+    // The text is N / 100 with N an integer below 2^53, so 100 (value + low) - N is formed
+    // exactly where it matters (the two close).
+    char digits[kFixedRoom];
+    char* out = digits;
+    for (const char* c = text; *c; ++c)
+        if (*c != '.') *out++ = *c;
+    *out = '\0';
+    double hundredths = std::strtod(digits, nullptr);
+    DoubleDouble scaled = two_prod(100.0, m.value);
+    double off = ((scaled.hi - hundredths) + scaled.lo) + 100.0 * m.low;
+    return std::fabs(off) + 100.0 * m.error * (1 + 0x1p-50) <= 0.5;
 }
 
 }  // namespace

@@ -205,11 +205,10 @@ bool hurwitz_minors_exact(const double* a, int n, std::vector<MinorBound>& out, 
         }
         e2 += static_cast<long>(s) * (k + 1);
         double rounded = v.hi + v.lo;
-        double residue_part = std::fabs((v.hi - rounded) + v.lo);
         int scale = static_cast<int>(e2 < -1200 ? -1200 : e2 > 1200 ? 1200 : e2);
         mb.value = std::ldexp(rounded, scale);
-        mb.error = std::ldexp((relative * std::fabs(rounded) + residue_part) * (1 + 0x1p-50), scale) +
-                   0x1p-1074;
+        mb.low = std::ldexp((v.hi - rounded) + v.lo, scale);
+        mb.error = std::ldexp(relative * std::fabs(rounded) * (1 + 0x1p-50), scale) + 0x1p-1070;
         int top_shift;
         std::frexp(rounded, &top_shift);
         mb.beyond_range = e2 + top_shift > 1024;
