@@ -54,6 +54,9 @@ HurwitzReport check_hurwitz(const double* a, const Matrix& h, int n, const doubl
     bool stated_stable = true;
     for (int k = 0; k < n; ++k) stated_stable = stated_stable && d[k] > 0;
     report.stable = stated_stable;
+    // An infinite or NaN coefficient has no exact minors to hold the printed ones to.
+    for (int i = 0; i <= n; ++i)
+        if (!std::isfinite(a[i])) return report;
 
     std::vector<MinorBound> plain = hurwitz_minor_bounds(h, n, false), careful;
     bool values_in_doubt = false, mended = false;
