@@ -305,7 +305,7 @@ Checked run_screen_on(const std::vector<double>& a) {
 }  // namespace
 
 // (s+1)^n as typed doubles (from degree 57 on the binomials round) against the exact minors.
-// The stated elimination loses printed digits at degree 10, prints inf from 31 on and calls
+// The stated elimination loses printed digits at degree 10, prints inf from 46 on and calls
 // the system unstable at 62. Every verdict is now right and every minor printed right or
 // warned; where minors lie beyond a double's range, the one warning line says so.
 TEST(HurwitzScreen, BinomialPolynomialsGetTheExactVerdictAndRightOrWarnedMinors) {
