@@ -10,7 +10,7 @@
 // (centred_fit). Where that differs from the
 // raw sums' in the printed digits, the careful a, b and r are printed, with a warning. Where
 // no line exists (every x the same) what the raw sums give is printed, warned unless it is
-// all NaN; so is an r where every y is the same, warned unless it reads NaN or 0.
+// all NaN; so is an r where every y is the same, warned unless it reads NaN.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -95,8 +95,8 @@ void least_squares_fit(int n, const double* x, const double* y) {
             if (r_exists) r = fit.r;
             warning = kRecomputed;
         }
-        // Equal y values: no r exists; NaN or 0 say as much.
-        if (!r_exists && !std::isnan(r) && !right_as_printed(r, 0.0)) warning = kUndetermined;
+        // Equal y values: no r exists, and only NaN says so.
+        if (!r_exists && !std::isnan(r)) warning = kUndetermined;
     }
 
     print("所以a=%.4f  b=%.4f  r=%.4f\n\ty=%.4fx+%.4f", a, b, r, b, a);

@@ -161,6 +161,18 @@ TEST(LeastSquaresFit, NoLineWhenEveryXIsTheSameIsWarned) {
             << c.input;
 }
 
+// Where every y is the same no r exists: NaN says so unwarned; any number printed for it is
+// warned (the raw sums leave a rounding residue of lyy where y is not exact in binary).
+TEST(LeastSquaresFit, NoCorrelationWhenEveryYIsTheSame) {
+    EXPECT_EQ(dialogue("1\n5\n-3 1 4 10 12\n2.5 2.5 2.5 2.5 2.5\n", statistics_menu),
+              fit_dialogue("a=2.5000  b=0.0000  r=-nan\n\ty=0.0000x+2.5000"));
+    EXPECT_EQ(dialogue("1\n9\n-30 -22 -17 6 7 8 12 15 24\n100000.1 100000.1 100000.1 100000.1 "
+                       "100000.1 100000.1 100000.1 100000.1 100000.1\n",
+                       statistics_menu),
+              fit_dialogue("a=100000.1000  b=-0.0000  r=-0.0000\n\ty=-0.0000x+100000.1000" +
+                           kUndetermined));
+}
+
 // Raw sums that cancel: x near 1e5 ... 1e9. Where the raw sums' a, b or r are off in the
 // printed digits, the line from the deviations is printed (the exact fit of the typed
 // doubles, from mpmath at 60 digits) and the warning follows; where they hold, nothing
