@@ -165,7 +165,7 @@ TEST(LeastSquaresFit, NoLineWhenEveryXIsTheSameIsWarned) {
 // warned (the raw sums leave a rounding residue of lyy where y is not exact in binary).
 TEST(LeastSquaresFit, NoCorrelationWhenEveryYIsTheSame) {
     EXPECT_EQ(dialogue("1\n5\n-3 1 4 10 12\n2.5 2.5 2.5 2.5 2.5\n", statistics_menu),
-              fit_dialogue("a=2.5000  b=0.0000  r=-nan\n\ty=0.0000x+2.5000"));
+              fit_dialogue("a=2.5000  b=0.0000  r=" + nan_text() + "\n\ty=0.0000x+2.5000"));
     EXPECT_EQ(dialogue("1\n9\n-30 -22 -17 6 7 8 12 15 24\n100000.1 100000.1 100000.1 100000.1 "
                        "100000.1 100000.1 100000.1 100000.1 100000.1\n",
                        statistics_menu),
