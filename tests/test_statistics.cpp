@@ -65,9 +65,6 @@ TEST(StatisticsMenu, FitsTheLineAndPrintsItsFivePlaceholders) {
         {"1\n3\n1 2 3\n1 3 5\n", "a=-1.0000  b=2.0000  r=1.0000\n\ty=2.0000x+-1.0000"},
         // "15" picks item 1 and counts 5 points; the columns may span lines.
         {"15\n1 2\n3 4 5\n2 4 6 8 10\n", "a=0.0000  b=2.0000  r=1.0000\n\ty=2.0000x+0.0000"},
-        // Equal Y values: the line is flat and r, which does not exist, reads 0.
-        {"1\n5\n1 2 3 4 5\n0.1 0.1 0.1 0.1 0.1\n",
-         "a=0.1000  b=0.0000  r=0.0000\n\ty=0.0000x+0.1000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dialogue(c.input, statistics_menu), fit_dialogue(c.result)) << c.input;
@@ -171,6 +168,9 @@ TEST(LeastSquaresFit, NoCorrelationWhenEveryYIsTheSame) {
                        statistics_menu),
               fit_dialogue("a=100000.1000  b=-0.0000  r=-0.0000\n\ty=-0.0000x+100000.1000" +
                            kUndetermined));
+    // The flat line is right; the 0 printed for r is warned.
+    EXPECT_EQ(dialogue("1\n5\n1 2 3 4 5\n0.1 0.1 0.1 0.1 0.1\n", statistics_menu),
+              fit_dialogue("a=0.1000  b=0.0000  r=0.0000\n\ty=0.0000x+0.1000" + kUndetermined));
 }
 
 // Raw sums that cancel: x near 1e5 ... 1e9. Where the raw sums' a, b or r are off in the
