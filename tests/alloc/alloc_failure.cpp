@@ -123,7 +123,7 @@ class QuietConsole : public Console {
 public:
     explicit QuietConsole(std::string input) : input_(std::move(input)) {
         output_.reserve(kRoom);
-        line.reserve(kLinePiece + 1);
+        line_reader(*this).reserve(kLinePiece + 1);
     }
 
     void write(std::string_view text) override { append(text); }
