@@ -21,6 +21,7 @@
 
 #include "console/progress.h"
 #include "platform/double_double.h"
+#include "platform/power_of_two.h"
 #include "poly/hurwitz.h"
 
 namespace {
@@ -153,16 +154,16 @@ MinorBound product(const T* pivot, const double* error, int count) {
         mant = mant * pivot[i];
         int e2;
         double scaled = std::frexp(mant.hi, &e2);
-        mant = {scaled, std::ldexp(mant.lo, -e2)};
+        mant = {scaled, scale_by_power_of_two(mant.lo, -e2)};
         exponent += e2;
     }
     m.known = relative < 1;
     m.sign = mant.hi > 0 ? 1 : -1;
     double rounded = mant.hi + mant.lo;
     int scale = static_cast<int>(exponent < -1200 ? -1200 : exponent > 1200 ? 1200 : exponent);
-    m.value = std::ldexp(rounded, scale);
-    m.low = std::ldexp((mant.hi - rounded) + mant.lo, scale);
-    m.error = std::ldexp(relative * std::fabs(rounded) * kBump, scale) + 0x1p-1070;
+    m.value = scale_by_power_of_two(rounded, scale);
+    m.low = scale_by_power_of_two((mant.hi - rounded) + mant.lo, scale);
+    m.error = scale_by_power_of_two(relative * std::fabs(rounded) * kBump, scale) + 0x1p-1070;
     m.beyond_range = exponent > 1024;
     return m;
 }

@@ -16,6 +16,7 @@
 
 #include "console/progress.h"
 #include "platform/double_double.h"
+#include "platform/power_of_two.h"
 #include "poly/hurwitz.h"
 
 namespace {
@@ -60,7 +61,8 @@ u64 block_determinant(std::vector<u64>& m, int w, int k, u64 p) {
         if (r == k) return 0;
         if (r != i) {
             for (int c = i; c < k; ++c)
-                std::swap(m[static_cast<std::size_t>(r) * w + c], m[static_cast<std::size_t>(i) * w + c]);
+                std::swap(m[static_cast<std::size_t>(r) * w + c],
+                          m[static_cast<std::size_t>(i) * w + c]);
             det = (p - det) % p;
         }
         const u64* pi = &m[static_cast<std::size_t>(i) * w];
@@ -89,7 +91,7 @@ bool hurwitz_minors_exact(const double* a, int n, std::vector<MinorBound>& out, 
         if (!std::isfinite(a[i])) return false;
         if (a[i] == 0) continue;
         int e;
-        mant[i] = std::ldexp(std::frexp(a[i], &e), 53);
+        mant[i] = scale_by_power_of_two(std::frexp(a[i], &e), 53);
         expo[i] = e - 53;
         if (!any || expo[i] < s) s = expo[i];
         any = true;
@@ -158,7 +160,8 @@ bool hurwitz_minors_exact(const double* a, int n, std::vector<MinorBound>& out, 
             for (int i = 0; i < b; ++i)
                 for (int c = 0; c < b; ++c) {
                     long idx = 2L * c + 1 - i;
-                    work[static_cast<std::size_t>(i) * b + c] = idx >= 0 && idx <= n ? coeff[idx] : 0;
+                    work[static_cast<std::size_t>(i) * b + c] =
+                        idx >= 0 && idx <= n ? coeff[idx] : 0;
                 }
             residue[j][b - 1] = block_determinant(work, b, b, p);
         }
@@ -175,12 +178,13 @@ bool hurwitz_minors_exact(const double* a, int n, std::vector<MinorBound>& out, 
             u64 x = residue[t][k], scale = 1;
             u64 acc = 0;
             for (int u = 0; u < t; ++u) {
-                u64 du = static_cast<u64>((digit[u] % static_cast<long long>(p) + static_cast<long long>(p))) % p;
+                const long long sp = static_cast<long long>(p);
+                u64 du = static_cast<u64>(digit[u] % sp + sp) % p;
                 acc = (acc + du * scale) % p;
                 scale = scale * (primes[u] % p) % p;
             }
             x = (x + p - acc) % p * power_mod(scale, p - 2, p) % p;
-            digit[t] = x > p / 2 ? static_cast<long long>(x) - static_cast<long long>(p) : static_cast<long long>(x);
+            digit[t] = static_cast<long long>(x) - (x > p / 2 ? static_cast<long long>(p) : 0);
         }
         int top = q - 1;
         while (top >= 0 && digit[top] == 0) --top;
@@ -196,19 +200,21 @@ bool hurwitz_minors_exact(const double* a, int n, std::vector<MinorBound>& out, 
         for (int t = top - 1; t >= 0; --t) {
             DoubleDouble scaled = v * static_cast<double>(primes[t]);
             double before = std::fabs(scaled.hi);
-            DoubleDouble sum = scaled + std::ldexp(static_cast<double>(digit[t]), static_cast<int>(-e2));
+            DoubleDouble sum =
+                scaled + scale_by_power_of_two(static_cast<double>(digit[t]), -e2);
             relative = (relative * before / std::fabs(sum.hi) + 0x1p-100) * (1 + 0x1p-50);
             int shift;
             double f = std::frexp(sum.hi, &shift);
-            v = {f, std::ldexp(sum.lo, -shift)};
+            v = {f, scale_by_power_of_two(sum.lo, -shift)};
             e2 += shift;
         }
         e2 += static_cast<long>(s) * (k + 1);
         double rounded = v.hi + v.lo;
         int scale = static_cast<int>(e2 < -1200 ? -1200 : e2 > 1200 ? 1200 : e2);
-        mb.value = std::ldexp(rounded, scale);
-        mb.low = std::ldexp((v.hi - rounded) + v.lo, scale);
-        mb.error = std::ldexp(relative * std::fabs(rounded) * (1 + 0x1p-50), scale) + 0x1p-1070;
+        mb.value = scale_by_power_of_two(rounded, scale);
+        mb.low = scale_by_power_of_two((v.hi - rounded) + v.lo, scale);
+        mb.error =
+            scale_by_power_of_two(relative * std::fabs(rounded) * (1 + 0x1p-50), scale) + 0x1p-1070;
         int top_shift;
         std::frexp(rounded, &top_shift);
         mb.beyond_range = e2 + top_shift > 1024;
