@@ -32,6 +32,10 @@ constexpr double kLow = 0x1p-450, kHigh = 0x1p450;
 
 bool in_range(double v) { return v == 0 || (std::fabs(v) >= kLow && std::fabs(v) <= kHigh); }
 
+template <class T>
+T from_double(double v) {
+    return T{v};
+}
 double hi(double v) { return v; }
 double hi(DoubleDouble v) { return v.hi; }
 double modulus(double v) { return std::fabs(v); }
@@ -76,7 +80,8 @@ int eliminate(const Matrix& h, int k, bool stop_at_exchange, typename A::T* pivo
     std::vector<T> v(static_cast<std::size_t>(k) * k);
     std::vector<double> e(static_cast<std::size_t>(k) * k, 0.0);
     for (int i = 0; i < k; ++i)
-        for (int j = 0; j < k; ++j) v[static_cast<std::size_t>(i) * k + j] = T(h[i][j]);
+        for (int j = 0; j < k; ++j)
+            v[static_cast<std::size_t>(i) * k + j] = from_double<T>(h[i][j]);
     auto at = [k](int r, int c) { return static_cast<std::size_t>(r) * k + c; };
     *exchanged = false;
     for (int i = 0; i < k; ++i) {
@@ -92,7 +97,7 @@ int eliminate(const Matrix& h, int k, bool stop_at_exchange, typename A::T* pivo
                 // No row to exchange with: the block's determinant is 0.
                 double column = 0;
                 for (int r = i; r < k; ++r) column += e[at(r, i)];
-                pivot[i] = T(0.0);
+                pivot[i] = from_double<T>(0.0);
                 error[i] = column;
                 return column == 0 ? k : i;
             }
