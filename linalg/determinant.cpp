@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/progress.h"
+#include "linalg/careful.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
@@ -27,7 +28,8 @@ void say_order_too_large() {
     print_text(kAgain);
 }
 
-// Asks again while the order is 1, negative or too large for memory. After a refusal (an
+// Asks again while the order is 1, negative or too large for memory (the matrix, the copy
+// its check keeps and the elimination's workspace). After a refusal (an
 // order whose computation found no memory) the first prompt is that refusal.
 int read_order(bool refused) {
     if (refused)
@@ -39,7 +41,7 @@ int read_order(bool refused) {
         if (n == 1 || n < 0) {
             clear_screen();
             print_text(kAgain);
-        } else if (!fits_in_memory(matrix_doubles(n, n) +
+        } else if (!fits_in_memory(2 * matrix_doubles(n, n) +
                                    elimination_workspace_doubles(n, n))) {
             say_order_too_large();
         } else {
@@ -72,13 +74,16 @@ void determinant_screen() {
             read_matrix(a, n, n);
             print_text("你刚输入的行列式是：\n");
             print_matrix(a, n, n, 2, "  ");
-            double value;
+            CheckedValue checked;
             {
                 Progress progress("正在计算行列式…");
-                value = determinant_by_elimination(a, n);
+                Matrix typed = a.copy();
+                double value = determinant_by_elimination(a, n);
+                checked = check_determinant(typed, a, n, value);
             }
             print_text("该行列式的值是");
-            print_fixed(value, 6, "\n");
+            print_fixed(checked.value, 6, "\n");
+            print_text(checked.warning);
             pause_screen();
             clear_screen();
         });
