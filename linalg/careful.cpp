@@ -103,17 +103,19 @@ std::string overflowed(const Scaled& d) {
     return text;
 }
 
-// P R A = L U in double-double, R the powers of two that bring each row's largest entry into
-// [0.5, 1) (exact), P from partial pivoting.
+// P R A C = L U in double-double: R and C powers of two (exact) that bring each row's largest
+// entry, then each column's, into [0.5, 1), so grading costs the bounds nothing; P from
+// partial pivoting.
 struct DdLU {
     int n = 0;
     std::vector<DoubleDouble> lu;
     std::vector<int> perm;     // row i of the factors is row perm[i] of A
     std::vector<int> row_exp;  // row i of A was multiplied by 2^-row_exp[i]
+    std::vector<int> col_exp;  // then column k by 2^-col_exp[k]
     int sign = 1;
     bool singular = false;
     double growth = 1;
-    double norm1 = 0;  // of R A
+    double norm1 = 0;  // of R A C
     DoubleDouble& at(int i, int k) { return lu[static_cast<std::size_t>(i) * n + k]; }
 };
 
@@ -123,21 +125,27 @@ DdLU dd_lu(const Matrix& a, int n) {
     f.lu.resize(static_cast<std::size_t>(n) * n);
     f.perm.resize(n);
     f.row_exp.assign(n, 0);
-    std::vector<double> col(n, 0.0);
-    double largest = 0;
+    f.col_exp.assign(n, 0);
     for (int i = 0; i < n; ++i) {
         f.perm[i] = i;
         double big = 0;
         for (int k = 0; k < n; ++k) big = std::fmax(big, std::fabs(a[i][k]));
         if (big > 0) std::frexp(big, &f.row_exp[i]);
-        for (int k = 0; k < n; ++k) {
-            const double v = std::ldexp(a[i][k], -f.row_exp[i]);
-            f.at(i, k) = {v, 0.0};
-            col[k] += std::fabs(v);
+        for (int k = 0; k < n; ++k) f.at(i, k) = {std::ldexp(a[i][k], -f.row_exp[i]), 0.0};
+    }
+    double largest = 0;
+    for (int k = 0; k < n; ++k) {
+        double big = 0, sum = 0;
+        for (int i = 0; i < n; ++i) big = std::fmax(big, std::fabs(f.at(i, k).hi));
+        if (big > 0) std::frexp(big, &f.col_exp[k]);
+        for (int i = 0; i < n; ++i) {
+            double& v = f.at(i, k).hi;
+            v = std::ldexp(v, -f.col_exp[k]);
+            sum += std::fabs(v);
             largest = std::fmax(largest, std::fabs(v));
         }
+        f.norm1 = std::fmax(f.norm1, sum);
     }
-    for (double c : col) f.norm1 = std::fmax(f.norm1, c);
     double biggest = largest;
     for (int i = 0; i < n; ++i) {
         progress_check();
@@ -184,16 +192,18 @@ Scaled dd_determinant(DdLU& f) {
     long exp = 0;
     for (int i = 0; i < f.n; ++i) {
         d.times(f.at(i, i));
-        exp += f.row_exp[i];
+        exp += f.row_exp[i] + f.col_exp[i];
     }
     d.e += exp;
     if (f.sign < 0) d.m = -d.m;
     return d;
 }
 
-// x = A^-1 b for one column of b, rounded to double. The column is brought to a largest
+// x = A^-1 b for one column of b, rounded to double, and err[i], a bound on |error of x[i]|
+// for the relative backward error `rel` of the factors. The column is brought to a largest
 // entry in [0.5, 1) first, so no product leaves the range where it is exact.
-void dd_solve(DdLU& f, const Matrix& b, int column, std::vector<double>& x) {
+void dd_solve(DdLU& f, const Matrix& b, int column, double rel, std::vector<double>& x,
+              std::vector<double>& err) {
     const int n = f.n;
     double big = 0;
     for (int i = 0; i < n; ++i) big = std::fmax(big, std::fabs(b[i][column]));
@@ -208,8 +218,15 @@ void dd_solve(DdLU& f, const Matrix& b, int column, std::vector<double>& x) {
         for (int k = i + 1; k < n; ++k) y[i] = y[i] - f.at(i, k) * y[k];
         y[i] = y[i] / f.at(i, i);
     }
+    // y solves (R A C) y = R b: x = C y, and y's error is within rel ||y||.
+    double y_norm = 0;
+    for (int i = 0; i < n; ++i) y_norm = std::fmax(y_norm, std::fabs(y[i].hi));
     x.resize(n);
-    for (int i = 0; i < n; ++i) x[i] = std::ldexp(y[i].hi + y[i].lo, scale);
+    err.resize(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = std::ldexp(y[i].hi + y[i].lo, scale - f.col_exp[i]);
+        err[i] = std::ldexp(rel * y_norm, scale - f.col_exp[i]);
+    }
 }
 
 // P A = L U with the fast kernels, L's multipliers put in their place, P as swaps.
@@ -233,42 +250,52 @@ FastLU fast_lu(Matrix lu, int n, double largest_a) {
     return f;
 }
 
-// The largest |entry|; NaN when one is not finite.
-double largest_entry(const Matrix& a, int n, int w) {
-    double m = 0;
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < w; ++k) {
-            if (!std::isfinite(a[i][k])) return NAN;
-            m = std::fmax(m, std::fabs(a[i][k]));
+// The largest |a[i][k]| over rows 0 ... n-1 and columns from(i) ... w-1, in parallel parts
+// (a pass over memory: counted as several operations an element); NaN when one of them is
+// a NaN or infinite.
+template <class From>
+double largest_over(const Matrix& a, int n, int w, From from) {
+    const int parts = parts_for(8.0 * n * static_cast<double>(w), n);
+    std::vector<double> part_max(parts, 0.0);
+    run_parts(parts, [&](int p) {
+        double m = 0;
+        bool nan = false;
+        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+        for (int i = i0; i < i1; ++i) {
+            const double* r = a[i];
+            for (int k = from(i); k < w; ++k) {
+                const double v = std::fabs(r[k]);
+                m = v > m ? v : m;
+                nan |= r[k] != r[k];
+            }
         }
+        part_max[p] = nan || std::isinf(m) ? NAN : m;
+    });
+    double m = 0;
+    for (double v : part_max) {
+        if (std::isnan(v)) return NAN;
+        m = std::fmax(m, v);
+    }
     return m;
+}
+
+double largest_entry(const Matrix& a, int n, int w) {
+    return largest_over(a, n, w, [](int) { return 0; });
 }
 
 }  // namespace
 
 double largest_upper(const Matrix& a, int n, int w) {
-    const int parts = parts_for(0.5 * n * static_cast<double>(w), n);
-    std::vector<double> part_max(parts, 0.0);
-    run_parts(parts, [&](int p) {
-        double m = 0;
-        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
-        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
-        for (int i = i0; i < i1; ++i) {
-            const double* r = a[i];
-            for (int k = i; k < w; ++k) m = std::fmax(m, std::fabs(r[k]));
-        }
-        part_max[p] = m;
-    });
-    double m = 0;
-    for (double v : part_max) m = std::fmax(m, v);
-    return m;
+    return largest_over(a, n, w, [](int i) { return i; });
 }
 
 CheckedValue check_determinant(Matrix& typed, const Matrix& eliminated, int n, double stated) {
     CheckedValue out;
     out.value = stated;
     // Infinities and NaNs typed have no exact value to be right about.
-    if (n < 1 || std::isnan(largest_entry(typed, n, n))) return out;
+    const double largest_a = n < 1 ? NAN : largest_entry(typed, n, n);
+    if (std::isnan(largest_a)) return out;
     Scaled careful;
     double error = 0;
     double kappa = 0;
@@ -289,7 +316,6 @@ CheckedValue check_determinant(Matrix& typed, const Matrix& eliminated, int n, d
     } else {
         // The stated elimination's own diagonal, kept in range, tells a false overflow or
         // underflow of its product; its growth tells whether it lost digits.
-        const double largest_a = largest_entry(typed, n, n);
         Scaled own;
         bool early = false;
         for (int i = 0; i < n && !early; ++i) {
@@ -353,7 +379,7 @@ CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
 
     // The careful [I | X], its error bound per column, and its verdict.
     Matrix result(n, w);
-    std::vector<double> bound(m, 0.0);
+    Matrix bound(n, m);  // a bound on the error of each entry of X
     double kappa = HUGE_VAL;
     bool singular = false;
     if (small) {
@@ -362,15 +388,13 @@ CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
         if (!singular) {
             kappa = kappa_of(f);
             const double rel = (10 * kappa * f.growth + 1) * n * kDdU;
-            std::vector<double> x;
+            std::vector<double> x, err;
             for (int c = 0; c < m; ++c) {
-                dd_solve(f, b, c, x);
-                double big = 0;
+                dd_solve(f, b, c, rel, x, err);
                 for (int i = 0; i < n; ++i) {
                     result[i][n + c] = x[i];
-                    big = std::fmax(big, std::fabs(x[i]));
+                    bound[i][c] = err[i];
                 }
-                bound[c] = rel * big;
             }
         }
     } else {
@@ -398,7 +422,7 @@ CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
             for (int c = 0; c < m; ++c) {
                 double big = 0;
                 for (int i = 0; i < n; ++i) big = std::fmax(big, std::fabs(result[i][n + c]));
-                bound[c] = rel * big;
+                for (int i = 0; i < n; ++i) bound[i][c] = rel * big;
             }
         }
     }
@@ -415,7 +439,7 @@ CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
     bool good = !singular && std::isfinite(kappa);
     for (int c = 0; c < m && good; ++c)
         for (int i = 0; i < n && good; ++i)
-            good = trusted(result[i][n + c], bound[c], 10);
+            good = trusted(result[i][n + c], bound[i][c], 10);
     // Where no double computation can be trusted, whether A is singular decides.
     int exact = -1;
     if (!good && n <= kSmallOrder) exact = exactly_singular(a, n);

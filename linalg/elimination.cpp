@@ -229,24 +229,28 @@ bool eliminate(Matrix& a, int n, int w, int* swaps);
 // elimination meets exactly the pivots chosen here. Stops at a column that is zero at and
 // below its pivot, leaving it for eliminate's zero test.
 void choose_pivots(Matrix& a, int n, int w, int p0, int pe, int* swaps) {
+    const RowKernels& K = row_kernels();
     const int rows = n - p0, b = pe - p0;
     std::vector<double> s(static_cast<std::size_t>(rows) * b);
-    for (int r = 0; r < rows; ++r) std::copy(a[p0 + r] + p0, a[p0 + r] + pe, &s[r * b]);
+    for (int r = 0; r < rows; ++r)
+        std::copy(a[p0 + r] + p0, a[p0 + r] + pe, &s[static_cast<std::size_t>(r) * b]);
     for (int c = 0; c < b; ++c) {
         int best = c;
         for (int r = c + 1; r < rows; ++r)
-            if (std::fabs(s[r * b + c]) > std::fabs(s[best * b + c])) best = r;
-        const double pivot = s[best * b + c];
+            if (std::fabs(s[static_cast<std::size_t>(r) * b + c]) >
+                std::fabs(s[static_cast<std::size_t>(best) * b + c]))
+                best = r;
+        const double pivot = s[static_cast<std::size_t>(best) * b + c];
         if (pivot == 0.0) return;
         swaps[p0 + c] = p0 + best;
         if (best != c) {
-            std::swap_ranges(&s[c * b], &s[c * b] + b, &s[best * b]);
+            double* sc = &s[static_cast<std::size_t>(c) * b];
+            std::swap_ranges(sc, sc + b, &s[static_cast<std::size_t>(best) * b]);
             std::swap_ranges(a[p0 + c], a[p0 + c] + w, a[p0 + best]);
         }
         for (int r = c + 1; r < rows; ++r) {
-            double* sr = &s[r * b];
-            const double f = sr[c] / pivot;
-            for (int k = c + 1; k < b; ++k) sr[k] = sr[k] - f * s[c * b + k];
+            double* sr = &s[static_cast<std::size_t>(r) * b];
+            K.sub_scaled(sr, sr[c] / pivot, &s[static_cast<std::size_t>(c) * b], c + 1, b);
         }
     }
 }
