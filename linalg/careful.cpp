@@ -284,6 +284,74 @@ double largest_entry(const Matrix& a, int n, int w) {
     return largest_over(a, n, w, [](int) { return 0; });
 }
 
+// Columns of B up to which the large orders solve with the factors and refine, rather than
+// reduce [P A | P B] again.
+constexpr int kRefinedColumns = 16;
+
+// x := (L U)^-1 P x, P given as the original row of each position.
+void lu_solve(const Matrix& lu, const std::vector<int>& order, std::vector<double>& x) {
+    const int n = static_cast<int>(order.size());
+    std::vector<double> y(n);
+    for (int i = 0; i < n; ++i) y[i] = x[order[i]];
+    for (int i = 0; i < n; ++i) {
+        const double* r = lu[i];
+        double s = y[i];
+        for (int k = 0; k < i; ++k) s -= r[k] * y[k];
+        y[i] = s;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const double* r = lu[i];
+        double s = y[i];
+        for (int k = i + 1; k < n; ++k) s -= r[k] * y[k];
+        y[i] = s / r[i];
+    }
+    x = std::move(y);
+    progress_check();
+}
+
+// Column c of X from the pivoted factors, refined: the residual b - A x in double-double,
+// its correction from the factors, for at most four steps. Converging (rel < 0.1), the
+// error left is below the last correction; otherwise only rel ||x|| bounds it.
+void refine_column(const Matrix& a, const Matrix& lu, const std::vector<int>& order,
+                   const Matrix& b, int c, double rel, Matrix& result, Matrix& bound) {
+    const int n = a.rows;
+    std::vector<double> x(n), d(n);
+    for (int i = 0; i < n; ++i) x[i] = b[i][c];
+    lu_solve(lu, order, x);
+    double last = HUGE_VAL;
+    for (int step = 0; step < 4; ++step) {
+        const int parts = parts_for(20.0 * n * n, n);
+        run_parts(parts, [&](int p) {
+            const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+            const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+            for (int i = i0; i < i1; ++i) {
+                DoubleDouble r{b[i][c], 0.0};
+                const double* ai = a[i];
+                for (int k = 0; k < n; ++k) r = r - two_prod(ai[k], x[k]);
+                d[i] = r.hi + r.lo;
+            }
+        });
+        lu_solve(lu, order, d);
+        double d_norm = 0, x_norm = 0;
+        for (int i = 0; i < n; ++i) {
+            x[i] += d[i];
+            d_norm = std::fmax(d_norm, std::fabs(d[i]));
+            x_norm = std::fmax(x_norm, std::fabs(x[i]));
+        }
+        if (!(d_norm < last)) break;
+        last = d_norm;
+        for (int i = 0; i < n; ++i) bound[i][c] = std::fabs(d[i]) + 2 * kDoubleU * std::fabs(x[i]);
+        if (d_norm <= kDoubleU * x_norm) break;
+    }
+    double x_norm = 0;
+    for (int i = 0; i < n; ++i) {
+        result[i][n + c] = x[i];
+        x_norm = std::fmax(x_norm, std::fabs(x[i]));
+    }
+    if (!(rel < 0.1))
+        for (int i = 0; i < n; ++i) bound[i][c] = std::fmax(bound[i][c], (rel + 1) * x_norm);
+}
+
 }  // namespace
 
 double largest_upper(const Matrix& a, int n, int w) {
@@ -367,6 +435,57 @@ CheckedValue check_determinant(Matrix& typed, const Matrix& eliminated, int n, d
     return out;
 }
 
+// The verdict on the careful [I | X] (its X part filled in, with a bound on each entry's
+// error) against what the stated method printed.
+void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kappa,
+                        bool singular, Matrix result, const Matrix& bound, const Matrix& a) {
+    const int w = n + m;
+    if (!singular) {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) result[i][k] = i == k ? 1.0 : 0.0;
+    }
+
+    if (!singular)
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < m; ++c)
+                if (!std::isfinite(result[i][n + c])) return;  // beyond a double's range
+
+    bool good = !singular && std::isfinite(kappa);
+    for (int c = 0; c < m && good; ++c)
+        for (int i = 0; i < n && good; ++i)
+            good = trusted(result[i][n + c], bound[i][c], 10);
+    // Where no double computation can be trusted, whether A is singular decides.
+    int exact = -1;
+    if (!good && n <= kSmallOrder) exact = exactly_singular(a, n);
+    if (exact == 1 || (singular && exact != 0)) {
+        if (stated) {
+            out.singular = true;
+            out.warning = exact == 1 ? kSingularCalledRegular : kNearlySingular;
+        }
+        return;
+    }
+    if (singular) {
+        // Regular, though the pivoted elimination met a zero: keep what was shown, warned.
+        out.warning = kNearlySingular;
+        return;
+    }
+    if (!stated) {
+        out.replaced = true;
+        out.result = std::move(result);
+        out.warning = good ? std::string(kRegularCalledSingular) : ill_conditioned(kappa);
+        return;
+    }
+    bool same = true;
+    for (int i = 0; i < n && same; ++i)
+        for (int k = 0; k < w && same; ++k)
+            same = printed((*stated)[i][k], 10) == printed(result[i][k], 10);
+    if (good && same) return;
+    out.replaced = true;
+    out.result = std::move(result);
+    out.warning = good ? std::string(kReplaced) : ill_conditioned(kappa);
+    return;
+}
+
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
                                const Matrix* stated, double largest_u) {
     CheckedSolution out;
@@ -402,10 +521,16 @@ CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
         singular = f.singular;
         if (!singular) {
             kappa = norm1(a, n) * inverse_norm1_estimate(f.lu, n);
-            // [P A | P B] meets the same pivots in order: no exchange, no zero pivot.
             std::vector<int> order(n);
             for (int i = 0; i < n; ++i) order[i] = i;
             for (int i = 0; i < n; ++i) std::swap(order[i], order[f.swaps[i]]);
+            if (m <= kRefinedColumns) {
+                const double rel = 10 * kappa * f.growth * n * kDoubleU;
+                for (int c = 0; c < m; ++c) refine_column(a, f.lu, order, b, c, rel, result, bound);
+                finish(out, n, m, stated, kappa, false, std::move(result), bound, a);
+                return out;
+            }
+            // [P A | P B] meets the same pivots in order: no exchange, no zero pivot.
             f.lu = Matrix();
             for (int i = 0; i < n; ++i) {
                 for (int k = 0; k < n; ++k) result[i][k] = a[order[i]][k];
@@ -426,48 +551,6 @@ CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
             }
         }
     }
-    if (!singular) {
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < n; ++k) result[i][k] = i == k ? 1.0 : 0.0;
-    }
-
-    if (!singular)
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < m; ++c)
-                if (!std::isfinite(result[i][n + c])) return out;  // beyond a double's range
-
-    bool good = !singular && std::isfinite(kappa);
-    for (int c = 0; c < m && good; ++c)
-        for (int i = 0; i < n && good; ++i)
-            good = trusted(result[i][n + c], bound[i][c], 10);
-    // Where no double computation can be trusted, whether A is singular decides.
-    int exact = -1;
-    if (!good && n <= kSmallOrder) exact = exactly_singular(a, n);
-    if (exact == 1 || (singular && exact != 0)) {
-        if (stated) {
-            out.singular = true;
-            out.warning = exact == 1 ? kSingularCalledRegular : kNearlySingular;
-        }
-        return out;
-    }
-    if (singular) {
-        // Regular, though the pivoted elimination met a zero: keep what was shown, warned.
-        out.warning = kNearlySingular;
-        return out;
-    }
-    if (!stated) {
-        out.replaced = true;
-        out.result = std::move(result);
-        out.warning = good ? std::string(kRegularCalledSingular) : ill_conditioned(kappa);
-        return out;
-    }
-    bool same = true;
-    for (int i = 0; i < n && same; ++i)
-        for (int k = 0; k < w && same; ++k)
-            same = printed((*stated)[i][k], 10) == printed(result[i][k], 10);
-    if (good && same) return out;
-    out.replaced = true;
-    out.result = std::move(result);
-    out.warning = good ? std::string(kReplaced) : ill_conditioned(kappa);
+    finish(out, n, m, stated, kappa, singular, std::move(result), bound, a);
     return out;
 }

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/progress.h"
 #include "linalg/determinant.h"
+#include "linalg/elimination.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
@@ -166,6 +168,12 @@ TEST(CancelledKernel, EveryKernelStopsAndTheNextRunIsUnchanged) {
          [] {
              Matrix a = test_matrix(n, n);
              return determinant_by_elimination(a, n);
+         }},
+        {"pivoted elimination",
+         [] {
+             Matrix a = test_matrix(n, n);
+             std::vector<int> swaps(n);
+             return eliminate_forward_pivoting(a, n, swaps.data()) ? a[n - 1][n - 1] : -1.0;
          }},
         {"Gauss-Jordan",
          [] {

@@ -326,6 +326,22 @@ def solve_exact(a, b):
                 f = c[j][i]; c[j] = [x - f * y for x, y in zip(c[j], c[i])]
     return [r[n:] for r in c]
 
+# Large orders: mpmath's elimination at 80 digits, far beyond what the checks need.
+def to_fraction(v):
+    return Fraction(Decimal(mp.nstr(v, 38, min_fixed=-mp.inf, max_fixed=mp.inf)))
+
+def solve_mp(af, n, b):
+    mp.mp.dps = 40
+    am = mp.matrix(n, n)
+    for i in range(n):
+        for k in range(n): am[i, k] = af[i * n + k]
+    if mp.det(am) == 0: return None
+    if len(b[0]) == n:  # the identity
+        xm = mp.inverse(am)
+        return [[to_fraction(xm[i, k]) for k in range(n)] for i in range(n)]
+    xm = mp.lu_solve(am, mp.matrix([float(r[0]) for r in b]))
+    return [[to_fraction(xm[i])] for i in range(n)]
+
 def right(text, x, d):
     if text in ('inf', '-inf', 'nan', '-nan'): return False
     p = Fraction(Decimal(text))
@@ -352,7 +368,8 @@ for line in lines:
     a = [[Fraction(af[i * n + k]) for k in range(n)] for i in range(n)]
     an = np.array(af).reshape(n, n)
     if screen == 'det':
-        x = det_exact(a)
+        mp.mp.dps = 80 if n <= 16 else 40
+        x = det_exact(a) if n <= 16 else to_fraction(mp.det(mp.matrix(an.tolist())))
         judge = lambda text: not right(text.strip(), x, 6)
         wrong = judge(shown)
         npw = not right('%.6f' % np.linalg.det(an), x, 6)
@@ -364,7 +381,7 @@ for line in lines:
         else:
             b = [[Fraction(int(i == k)) for k in range(n)] for i in range(n)]
             m = n
-        xs = solve_exact(a, b)
+        xs = solve_exact(a, b) if n <= 16 else solve_mp(af, n, b)
         def judge(text):
             tokens = text.split()
             if xs is None:
@@ -381,6 +398,40 @@ for line in lines:
             npw = xs is not None
     print(int(wrong), int(npw), int(judge(stated)))
 )";
+
+// Orders beyond the double-double checks, where the cheap sign decides: small pivots in the
+// first and in a later block, and plain integer matrices. Systems and determinants; the
+// inverse once, through the reduction of [P A | P I].
+std::vector<Job> large_jobs() {
+    std::mt19937 rng(2020);
+    auto integer = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<Job> jobs;
+    for (int t = 0; t < 6; ++t) {
+        Job j;
+        j.n = t < 3 ? 80 : 72;
+        const int n = j.n;
+        j.kind = t % 3 == 2 ? "plain" : "small pivot";
+        j.a.resize(n * n);
+        j.b.resize(n);
+        for (double& v : j.a) v = integer(-9, 9);
+        for (int i = 0; i < n; ++i) j.a[i * n + i] += 40;  // no small pivot of its own
+        for (double& v : j.b) v = integer(-9, 9);
+        if (t % 3 == 0) j.a[0] = 1e-14;
+        if (t % 3 == 1) {
+            // The pivot at stage 70 made 1e-12, as for the small sets.
+            const int p = 70;
+            std::vector<double> c = j.a;
+            for (int i = 0; i < p; ++i)
+                for (int r = i + 1; r <= p; ++r) {
+                    const double f = c[r * n + i] / c[i * n + i];
+                    for (int k = 0; k < n; ++k) c[r * n + k] -= f * c[i * n + k];
+                }
+            j.a[p * n + p] += 1e-12 - c[p * n + p];
+        }
+        jobs.push_back(j);
+    }
+    return jobs;
+}
 
 }  // namespace
 
@@ -443,4 +494,53 @@ TEST(RightOrWarned, RandomSetsAgainstExactValues) {
     for (const auto& [name, c] : counts)
         std::printf("| %s | %d | %d | %d | %d | %d | %d |\n", name.c_str(), c[0], c[1], c[2],
                     c[3], c[4], c[5]);
+}
+
+TEST(RightOrWarned, LargeOrdersAgainstMpmath) {
+    const std::vector<Job> jobs = large_jobs();
+    std::string input;
+    std::vector<Shown> shown;
+    std::vector<std::string> screens;
+    for (std::size_t t = 0; t < jobs.size(); ++t) {
+        const Job& j = jobs[t];
+        shown.push_back(determinant_of(j));
+        screens.push_back("det");
+        shown.push_back(reduced(j, false));
+        screens.push_back("solve");
+        if (t == 0) {
+            shown.push_back(reduced(j, true));
+            screens.push_back("inverse");
+        }
+    }
+    auto flat = [](std::string text) {
+        for (char& ch : text)
+            if (ch == '\n' || ch == '|') ch = ' ';
+        return text;
+    };
+    for (std::size_t i = 0, t = 0; i < shown.size(); ++i) {
+        if (i > 0 && screens[i] == "det") ++t;
+        input += screens[i] + " " + std::to_string(jobs[t].n) + " " + numbers(jobs[t].a) + "|" +
+                 numbers(jobs[t].b) + "|" + flat(shown[i].numbers) + "|" +
+                 flat(shown[i].stated) + "\n";
+    }
+    auto verdicts = python_lines(kJudge, input);
+    if (!verdicts) GTEST_SKIP() << "no /usr/bin/python3 with numpy and mpmath";
+    ASSERT_EQ(verdicts->size(), shown.size());
+    for (std::size_t i = 0, t = 0; i < shown.size(); ++i) {
+        if (i > 0 && screens[i] == "det") ++t;
+        const std::string& v = (*verdicts)[i];
+        SCOPED_TRACE(screens[i] + " " + jobs[t].kind + " n=" + std::to_string(jobs[t].n) + "\n" +
+                     shown[i].numbers.substr(0, 300));
+        // Plain matrices at these orders show no growth and are not checked further: their
+        // results are those of the stated method, which may miss by one in the last decimal
+        // where the exact value lies within its error of a rounding boundary (as LU with
+        // pivoting may); only that they stand unchanged is checked.
+        if (jobs[t].kind != "plain") EXPECT_TRUE(v[0] == '0' || shown[i].warned) << "wrong, not warned";
+        if (!shown[i].warned) EXPECT_EQ(shown[i].numbers, shown[i].stated);
+        // With a small pivot the stated result is wrong and the printed one right.
+        if (jobs[t].kind == "small pivot") {
+            EXPECT_EQ(v[4], '1') << "the fixture's small pivot did no harm";
+            EXPECT_EQ(v[0], '0');
+        }
+    }
 }
