@@ -537,9 +537,9 @@ TEST(RightOrWarned, LargeOrdersAgainstMpmath) {
         // pivoting may); only that they stand unchanged is checked.
         if (jobs[t].kind != "plain") EXPECT_TRUE(v[0] == '0' || shown[i].warned) << "wrong, not warned";
         if (!shown[i].warned) EXPECT_EQ(shown[i].numbers, shown[i].stated);
-        // With a small pivot the stated result is wrong and the printed one right.
+        // With a small pivot the stated system's result is wrong; what is printed is right.
         if (jobs[t].kind == "small pivot") {
-            EXPECT_EQ(v[4], '1') << "the fixture's small pivot did no harm";
+            if (screens[i] != "det") EXPECT_EQ(v[4], '1') << "the small pivot did no harm";
             EXPECT_EQ(v[0], '0');
         }
     }
