@@ -103,3 +103,8 @@ void progress_cancel();
 // For tests: the n-th progress_update from now (1: the next) finds the computation
 // cancelled, as if the interrupt had come just before it. 0 turns it off.
 void progress_cancel_at_update(int n);
+
+// For tests: the next computation that shows its status finds the thread that draws it
+// impossible to start, as when the system has none to give: starting it calls fail, which
+// throws (std::system_error, std::bad_alloc). Null turns it off.
+void progress_fail_ticker_start(void (*fail)());
