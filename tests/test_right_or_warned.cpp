@@ -481,13 +481,12 @@ TEST(RightOrWarned, RandomSetsAgainstExactValues) {
         EXPECT_TRUE(!wrong || r.shown.warned) << "wrong and not warned";
         // Without a warning the stated method's output stands, byte for byte.
         if (!r.shown.warned) {
-            if (r.shown.stated == "S" || r.shown.numbers == "S")
-                EXPECT_EQ(r.shown.numbers, r.shown.stated);
-            else
-                EXPECT_EQ(r.shown.numbers, r.shown.stated);
+            EXPECT_EQ(r.shown.numbers, r.shown.stated);
         }
         // Plain matrices whose stated output is right are never warned.
-        if (r.job->kind == "plain" && !stated_wrong) EXPECT_FALSE(r.shown.warned);
+        if (r.job->kind == "plain" && !stated_wrong) {
+            EXPECT_FALSE(r.shown.warned);
+        }
     }
     std::printf("| screen / kind | jobs | wrong before | wrong | wrong, warned | warned | "
                 "numpy wrong |\n");
@@ -535,11 +534,17 @@ TEST(RightOrWarned, LargeOrdersAgainstMpmath) {
         // results are those of the stated method, which may miss by one in the last decimal
         // where the exact value lies within its error of a rounding boundary (as LU with
         // pivoting may); only that they stand unchanged is checked.
-        if (jobs[t].kind != "plain") EXPECT_TRUE(v[0] == '0' || shown[i].warned) << "wrong, not warned";
-        if (!shown[i].warned) EXPECT_EQ(shown[i].numbers, shown[i].stated);
+        if (jobs[t].kind != "plain") {
+            EXPECT_TRUE(v[0] == '0' || shown[i].warned) << "wrong, not warned";
+        }
+        if (!shown[i].warned) {
+            EXPECT_EQ(shown[i].numbers, shown[i].stated);
+        }
         // With a small pivot the stated system's result is wrong; what is printed is right.
         if (jobs[t].kind == "small pivot") {
-            if (screens[i] != "det") EXPECT_EQ(v[4], '1') << "the small pivot did no harm";
+            if (screens[i] != "det") {
+                EXPECT_EQ(v[4], '1') << "the small pivot did no harm";
+            }
             EXPECT_EQ(v[0], '0');
         }
     }
