@@ -334,13 +334,15 @@ void refine_column(const Matrix& a, const Matrix& lu, const std::vector<int>& or
         lu_solve(lu, order, d);
         double d_norm = 0, x_norm = 0;
         for (int i = 0; i < n; ++i) {
-            x[i] += d[i];
             d_norm = std::fmax(d_norm, std::fabs(d[i]));
             x_norm = std::fmax(x_norm, std::fabs(x[i]));
         }
-        if (!(d_norm < last)) break;
+        if (!(d_norm < last)) break;  // no longer converging: the last x stands
         last = d_norm;
-        for (int i = 0; i < n; ++i) bound[i][c] = std::fabs(d[i]) + 2 * kDoubleU * std::fabs(x[i]);
+        for (int i = 0; i < n; ++i) {
+            bound[i][c] = std::fabs(d[i]) + 2 * kDoubleU * std::fabs(x[i] + d[i]);
+            x[i] += d[i];
+        }
         if (d_norm <= kDoubleU * x_norm) break;
     }
     double x_norm = 0;
@@ -348,7 +350,8 @@ void refine_column(const Matrix& a, const Matrix& lu, const std::vector<int>& or
         result[i][n + c] = x[i];
         x_norm = std::fmax(x_norm, std::fabs(x[i]));
     }
-    if (!(rel < 0.1))
+    // Without a correction taken, or without convergence, only the condition bounds it.
+    if (!(rel < 0.1) || last == HUGE_VAL)
         for (int i = 0; i < n; ++i) bound[i][c] = std::fmax(bound[i][c], (rel + 1) * x_norm);
 }
 
