@@ -54,11 +54,14 @@ bool is_prime(u64 n) {
     return true;
 }
 
-const std::vector<u64>& primes(int count) {
-    static std::vector<u64> list;
-    u64 next = list.empty() ? (u64{1} << 62) - 1 : list.back() - 2;
-    while (static_cast<int>(list.size()) < count) {
-        if (is_prime(next)) list.push_back(next);
+// The largest `count` primes below 2^62, found once (plain storage: nothing to register for
+// the end of the process, which could fail for want of memory).
+const u64* primes(int count) {
+    static u64 list[kMaxPrimes];
+    static int found = 0;
+    u64 next = found == 0 ? (u64{1} << 62) - 1 : list[found - 1] - 2;
+    while (found < count) {
+        if (is_prime(next)) list[found++] = next;
         next -= 2;
     }
     return list;
@@ -137,7 +140,7 @@ int exactly_singular(const Matrix& a, int n) {
     }
     const int count = static_cast<int>(bound_bits / 61) + 1;
     if (count > kMaxPrimes) return -1;
-    const std::vector<u64>& ps = primes(count);
+    const u64* ps = primes(count);
     for (int t = 0; t < count; ++t)
         if (determinant_mod(e, row_min, n, ps[t]) != 0) return 0;
     return 1;
