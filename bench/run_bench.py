@@ -12,7 +12,7 @@ inputs so that a busy machine slows both alike:
 
 With --sweep, a fourth table times the kernels (one thread) at a few block and tile sizes
 around the ones the rule chose for this processor, and says which was fastest. The last
-table times the roots screen against numpy.roots at degree 30, 300 and 1000.
+table times the roots screen against numpy.roots (one thread) at degree 100, 300 and 1000.
 
 Ratios are numkit's time over numpy's: below 1 numkit is faster.
 """
@@ -170,37 +170,59 @@ def end_to_end(numkit, work, repeats, report):
     report("")
 
 
-# The roots screen: integer coefficients -9 ... 9, the leading one non-zero.
-ROOT_DEGREES = [30, 300, 1000]
+# The roots screen: coefficients uniform in [-1, 1], so most roots are complex and Newton's
+# iteration runs its full count of steps before each pair is taken out.
+ROOT_DEGREES = [100, 300, 1000]
+
+# numpy.roots alone, in a process of its own with numpy's environment: the median of a few
+# calls, in seconds.
+ROOTS_ALONE = """import sys, time
+import numpy as np
+c = np.loadtxt(sys.stdin.read().split("\\n")[2:3], ndmin=1)
+t = []
+for _ in range(3):
+    s = time.perf_counter(); np.roots(c); t.append(time.perf_counter() - s)
+print(sorted(t)[1])
+"""
 
 
-def polynomial_roots(numkit, work, repeats, report):
+def roots_numpy_env():
+    # One thread, and OpenBLAS's own choice of kernel for this processor (the environment
+    # pins another for the tests).
+    env = numpy_env(1)
+    for var in ("OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE"):
+        env.pop(var, None)
+    return env
+
+
+def polynomial_roots(numkit, work, repeats, report, pin=None):
     report("## Polynomial roots: scripted session, output to /dev/null\n")
     report("numkit's roots screen (one root at a time, polished and checked, the roots found "
            "together where a check fails) against `numpy.roots` (eigenvalues of the companion "
-           "matrix), coefficients random integers -9 ... 9.\n")
-    report("| degree | numkit s | numpy s | numkit/numpy |")
-    report("|---:|---:|---:|---:|")
+           "matrix, one thread), coefficients uniform in [-1, 1]. Whole processes side by "
+           "side; the last column is `numpy.roots` alone, within its process.\n")
+    report("| degree | numkit s | numpy s | numkit/numpy | numpy.roots alone s |")
+    report("|---:|---:|---:|---:|---:|")
     env = numkit_env()
+    npy_env = roots_numpy_env()
     for n in ROOT_DEGREES:
-        path = os.path.join(work, "session-roots-%d.txt" % n)
+        path = os.path.join(work, "session-roots-uniform-%d.txt" % n)
 
         def make(tmp):
-            rng = np.random.default_rng(3000 + n)
-            c = rng.integers(-9, 10, n + 1)
-            c[0] = rng.integers(1, 10)
+            c = np.random.default_rng(2100 + n).uniform(-1, 1, n + 1)
             with open(tmp, "w") as f:
-                f.write("2\n%d\n%s\n\n0\n" % (n, " ".join(map(str, c))))
+                f.write("2\n%d\n%s\n\n0\n" % (n, " ".join(repr(float(v)) for v in c)))
         write_once(path, make)
         shown = output_of([numkit], path, env)
         if "解是" not in shown and "X1=" not in shown or not shown.endswith(FAREWELL):
             sys.exit("the roots session did not run as intended (see %s)" % path)
         nk, npy = [], []
-        for _ in range(repeats if n < 1000 else max(2, repeats - 2)):
-            nk.append(timed([numkit], path, env))
-            npy.append(timed([PYTHON, JOBS, "roots"], path, numpy_env()))
+        for _ in range(repeats if n < 1000 else max(3, repeats - 2)):
+            nk.append(timed(pinned([numkit], 1, pin), path, env))
+            npy.append(timed(pinned([PYTHON, JOBS, "roots"], 1, pin), path, npy_env))
+        alone = float(output_of(pinned([PYTHON, "-c", ROOTS_ALONE], 1, pin), path, npy_env))
         a, b = statistics.median(nk), statistics.median(npy)
-        report("| %d | %s | %s | %.2f |" % (n, fmt_s(a), fmt_s(b), a / b))
+        report("| %d | %s | %s | %.2f | %s |" % (n, fmt_s(a), fmt_s(b), a / b, fmt_s(alone)))
     report("")
 
 
@@ -464,7 +486,7 @@ def main():
                                                        "numkit_kernel_bench.exe"),
                             work, repeats, report)
     if "roots" in only:
-        polynomial_roots(numkit, work, repeats, report)
+        polynomial_roots(numkit, work, repeats, report, args.pin)
     report("Took %.0f s; load average at the end %.1f." % (time.time() - t0, os.getloadavg()[0]))
     if args.out:
         with open(args.out, "w") as f:
