@@ -10,7 +10,9 @@
 // the rule chooses, one `key: value` a line.
 //
 // KERNEL: det (determinant_by_elimination of A), solve (the solver's Gauss-Jordan reduction of
-// [A | b] without its printing, b the first column of B) or product (A * B, both N x N).
+// [A | b] without its printing, b the first column of B) or product (A * B, both N x N);
+// det-checked and solve-checked: the same with what the screens add, the copy the
+// determinant's check keeps and the check of the result (linalg/careful.h).
 // THREADS: kernel threads, 0 for every core. Prints the seconds of each run on one line.
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "linalg/careful.h"
 #include "linalg/determinant.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/linear_system.h"
@@ -111,7 +114,9 @@ int main(int argc, char** argv) {
     const int repeats = std::max(1, std::atoi(argv[4]));
     const Matrix a = read_raw(argv[5], n, n);
     Matrix b;
-    if (kernel != "det") {
+    const bool checked = kernel.ends_with("-checked");
+    const std::string base = checked ? kernel.substr(0, kernel.size() - 8) : kernel;
+    if (base != "det") {
         if (argc < 7) {
             std::fprintf(stderr, "%s needs B\n", kernel.c_str());
             return 2;
@@ -123,24 +128,38 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeats; ++r) {
         // The copy the kernel works on is made outside the timing.
         Matrix work;
-        if (kernel == "det") {
+        if (base == "det") {
             work = a.copy();
-        } else if (kernel == "solve") {
+        } else if (base == "solve") {
             work = Matrix(n, n + 1);
             for (int i = 0; i < n; ++i) {
                 for (int k = 0; k < n; ++k) work[i][k] = a[i][k];
                 work[i][n] = b[i][0];
             }
-        } else if (kernel == "product") {
+        } else if (base == "product") {
             work = Matrix(n, n);
         } else {
             std::fprintf(stderr, "unknown kernel %s\n", kernel.c_str());
             return 2;
         }
+        Matrix b1;
+        if (checked && base == "solve") {
+            b1 = Matrix(n, 1);
+            for (int i = 0; i < n; ++i) b1[i][0] = b[i][0];
+        }
         auto start = std::chrono::steady_clock::now();
-        if (kernel == "det") {
+        if (base == "det" && checked) {
+            Matrix typed = work.copy();
+            double value = determinant_by_elimination(work, n);
+            sink = check_determinant(typed, work, n, value).value;
+        } else if (base == "det") {
             sink = determinant_by_elimination(work, n);
-        } else if (kernel == "solve") {
+        } else if (base == "solve" && checked) {
+            double largest_u = 0;
+            bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u);
+            CheckedSolution c = check_solution(a, n, b1, 1, regular ? &work : nullptr, largest_u);
+            sink = c.replaced ? c.result[0][n] : work[0][n];
+        } else if (base == "solve") {
             gauss_jordan(work, n, n + 1);
             sink = work[0][n];
         } else {

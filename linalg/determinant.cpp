@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "console/size_entry.h"
+#include "linalg/careful.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
@@ -38,8 +39,10 @@ int read_order() {
     }
 }
 
-// The matrix and the elimination's workspace.
-double order_doubles(double n) { return matrix_doubles(n, n) + elimination_workspace_doubles(n, n); }
+// The matrix, the copy its check keeps and the elimination's workspace.
+double order_doubles(double n) {
+    return 2 * matrix_doubles(n, n) + elimination_workspace_doubles(n, n);
+}
 
 // An order too large for memory is refused with the screen's own message and read again.
 int read_order_that_fits() { return read_size_that_fits(order_doubles, read_order, say_order_too_large); }
@@ -61,13 +64,16 @@ void determinant_screen() {
             read_matrix(a, n, n);
             print_text("你刚输入的行列式是：\n");
             print_matrix(a, n, n, 2, "  ");
-            double value;
+            CheckedValue checked;
             {
                 Progress progress("正在计算行列式…");
-                value = determinant_by_elimination(a, n);
+                Matrix typed = a.copy();
+                double value = determinant_by_elimination(a, n);
+                checked = check_determinant(typed, a, n, value);
             }
             print_text("该行列式的值是");
-            print_fixed(value, 6, "\n");
+            print_fixed(checked.value, 6, "\n");
+            print_text(checked.warning);
             pause_screen();
             clear_screen();
         }, say_order_too_large);

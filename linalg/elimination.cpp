@@ -219,7 +219,54 @@ bool exchange_rows(Matrix& a, int n, int w, int i) {
 
 }  // namespace
 
-bool eliminate_forward(Matrix& a, int n, int w) {
+namespace {
+bool eliminate(Matrix& a, int n, int w, int* swaps);
+
+// Partial pivoting for the block of pivots p0 ... pe-1: the panel of the rows p0 ... n-1 is
+// eliminated on a copy, column by column, to see which row holds the largest entry at each
+// stage; that row is exchanged into place in a (whole rows, no sign change) and recorded in
+// swaps[i]. The copy does the same operations as the elimination that follows, so that
+// elimination meets exactly the pivots chosen here. Stops at a column that is zero at and
+// below its pivot, leaving it for eliminate's zero test.
+void choose_pivots(Matrix& a, int n, int w, int p0, int pe, int* swaps) {
+    const RowKernels& K = row_kernels();
+    const int rows = n - p0, b = pe - p0;
+    std::vector<double> s(static_cast<std::size_t>(rows) * b);
+    for (int r = 0; r < rows; ++r)
+        std::copy(a[p0 + r] + p0, a[p0 + r] + pe, &s[static_cast<std::size_t>(r) * b]);
+    for (int c = 0; c < b; ++c) {
+        int best = c;
+        for (int r = c + 1; r < rows; ++r)
+            if (std::fabs(s[static_cast<std::size_t>(r) * b + c]) >
+                std::fabs(s[static_cast<std::size_t>(best) * b + c]))
+                best = r;
+        const double pivot = s[static_cast<std::size_t>(best) * b + c];
+        if (pivot == 0.0) return;
+        swaps[p0 + c] = p0 + best;
+        if (best != c) {
+            double* sc = &s[static_cast<std::size_t>(c) * b];
+            std::swap_ranges(sc, sc + b, &s[static_cast<std::size_t>(best) * b]);
+            std::swap_ranges(a[p0 + c], a[p0 + c] + w, a[p0 + best]);
+        }
+        for (int r = c + 1; r < rows; ++r) {
+            double* sr = &s[static_cast<std::size_t>(r) * b];
+            K.sub_scaled(sr, sr[c] / pivot, &s[static_cast<std::size_t>(c) * b], c + 1, b);
+        }
+    }
+}
+
+}  // namespace
+
+bool eliminate_forward(Matrix& a, int n, int w) { return eliminate(a, n, w, nullptr); }
+
+bool eliminate_forward_pivoting(Matrix& a, int n, int* swaps) {
+    for (int i = 0; i < n; ++i) swaps[i] = i;
+    return eliminate(a, n, n, swaps);
+}
+
+namespace {
+
+bool eliminate(Matrix& a, int n, int w, int* swaps) {
     if (n < 2) return true;
     const RowKernels& K = row_kernels();
     // With w == n only the determinant is wanted: columns at or left of a pivot are never
@@ -231,8 +278,9 @@ bool eliminate_forward(Matrix& a, int n, int w) {
     int p0 = 0;
     while (p0 < n - 1) {
         progress_update(forward_done(n, p0, whole), 1.0);
-        if (a[p0][p0] == 0.0 && !exchange_rows(a, n, w, p0)) return false;
         const int pe = std::min(p0 + ws.block, n - 1);  // the panel: columns p0 ... pe-1
+        if (swaps) choose_pivots(a, n, w, p0, pe, swaps);
+        if (a[p0][p0] == 0.0 && !exchange_rows(a, n, w, p0)) return false;
         auto first_col = [&](int q) { return whole ? p0 : q + 1; };
 
         // A: pivot rows over the panel. A later zero pivot ends the block before it; that
@@ -272,6 +320,8 @@ bool eliminate_forward(Matrix& a, int n, int w) {
     }
     return true;
 }
+
+}  // namespace
 
 double diagonal_product(const Matrix& a, int n) {
     double p = 1.0;

@@ -19,6 +19,14 @@ double elimination_workspace_doubles(double n, double w);
 // when column i holds no non-zero entry at or below the pivot.
 bool eliminate_forward(Matrix& a, int n, int w);
 
+// Forward elimination of the order-n matrix a (only right of each pivot, as for the
+// determinant) with partial pivoting: before each pivot i is used, the row at or below it with
+// the largest entry in column i is exchanged into place, whole and unchanged, and swaps[i]
+// records which it was (i itself when none moved). Afterwards a[j][i], j > i, holds the entry
+// that pivot i eliminated, so l[j][i] = a[j][i] / a[i][i], and P A = L U. Returns false,
+// leaving the rest undone, when column i is zero at and below the pivot.
+bool eliminate_forward_pivoting(Matrix& a, int n, int* swaps);
+
 // 1.0 * a[0][0] * a[1][1] * ... * a[n-1][n-1], in that order.
 double diagonal_product(const Matrix& a, int n);
 

@@ -7,8 +7,10 @@
 // row by its pivot, leaving [I | A^-1 B]. between_stages, when given, runs after a forward
 // elimination that found a pivot in every column (the solver's pause). Returns false when A
 // is singular: a column without a non-zero entry at or below its pivot, or a determinant
-// (the product of the diagonal) of exactly 0.0.
-bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)() = nullptr);
+// (the product of the diagonal) of exactly 0.0. largest_u, when given, receives the largest
+// |entry| of U after a forward elimination that found a pivot in every column.
+bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)() = nullptr,
+                  double* largest_u = nullptr);
 
 // Solves A X = B for A of order n and B of n rows and m columns, showing every stage: the
 // augmented matrix [A | B], a pause, then [I | X] with "%.10f " or the singular message, and

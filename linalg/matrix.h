@@ -40,14 +40,27 @@ struct Matrix {
         return data_.get() + static_cast<std::size_t>(i) * stride;
     }
 
-    // An element-by-element copy.
+    // An element-by-element copy (of the padding too, so nothing needs clearing first).
     Matrix copy() const {
-        Matrix m(rows, cols);
+        Matrix m = uncleared(rows, cols);
         if (data_) std::memcpy(m.data_.get(), data_.get(), rows * stride * sizeof(double));
         return m;
     }
 
+    // A matrix whose elements (padding included) are left as the allocation found them: only
+    // for a copy that writes every one of them before anything reads it.
+    static Matrix uncleared(int r, int c) {
+        Matrix m;
+        m.rows = r;
+        m.cols = c;
+        m.stride = (static_cast<std::size_t>(c) + 7) & ~std::size_t{7};
+        std::size_t n = static_cast<std::size_t>(r) * m.stride;
+        if (n) m.data_ = std::unique_ptr<double[], FreeDoubles>(allocate_doubles(n), FreeDoubles{n});
+        return m;
+    }
+
 private:
+
     std::unique_ptr<double[], FreeDoubles> data_;
 };
 

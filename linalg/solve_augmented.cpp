@@ -5,19 +5,23 @@
 // diagonal product stays det A). det A = 0 means no unique solution. Otherwise backward
 // elimination clears the entries above each pivot, from the last pivot up, and dividing each
 // row by its pivot leaves [I | A^-1 B]. Pivot and determinant tests are exact comparisons.
+// What is printed as the result is checked first (linalg/careful.h): where it may be wrong,
+// the careful result or a warning follows.
 #include "linalg/linear_system.h"
 
 #include "console/console.h"
 #include "console/progress.h"
+#include "linalg/careful.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
-bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)()) {
+bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* largest_u) {
     // Forward and backward elimination each take about n^2 w / 2 multiply-adds.
     {
         ProgressStage forward(0.0, 0.5);
         if (!eliminate_forward(c, n, w)) return false;
     }
+    if (largest_u) *largest_u = largest_upper(c, n, n);
     if (between_stages) between_stages();
     if (diagonal_product(c, n) == 0.0) return false;
     ProgressStage backward(0.5, 1.0);
@@ -35,12 +39,17 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
     }
     print_text("那么增广矩阵是：\n");
     print_matrix(c, n, w, 2, "  ");
-    if (!gauss_jordan(c, n, w, pause_screen)) {
+    double largest_u = 0;
+    const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u);
+    CheckedSolution checked = check_solution(A, n, B, m, regular ? &c : nullptr, largest_u);
+    if (checked.singular || (!regular && !checked.replaced)) {
         print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
+        if (!checked.warning.empty()) print_text("\n" + checked.warning);
         pause_screen();
         return;
     }
     print_text("结果增广矩阵是：\n");
-    print_matrix(c, n, w, 10, " ");
+    print_matrix(checked.replaced ? checked.result : c, n, w, 10, " ");
+    print_text(checked.warning);
     pause_screen();
 }

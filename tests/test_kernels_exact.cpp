@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "linalg/elimination.h"
 #include "linalg/kernel_sizes.h"
@@ -44,6 +45,26 @@ bool plain_forward(Matrix& a, int n, int w) {
         for (int j = i + 1; j < n; ++j) {
             double f = a[j][i] / a[i][i];
             for (int k = 0; k < w; ++k) a[j][k] = a[j][k] - f * a[i][k];
+        }
+    }
+    return true;
+}
+
+// Partial pivoting, only right of each pivot: the largest |a[j][i]| (the first of equals)
+// moves up whole, unchanged.
+bool plain_pivoting(Matrix& a, int n, std::vector<int>& swaps) {
+    swaps.assign(n, 0);
+    for (int i = 0; i < n; ++i) swaps[i] = i;
+    for (int i = 0; i < n - 1; ++i) {
+        int p = i;
+        for (int j = i + 1; j < n; ++j)
+            if (std::fabs(a[j][i]) > std::fabs(a[p][i])) p = j;
+        if (a[p][i] == 0.0) return false;
+        swaps[i] = p;
+        for (int k = 0; k < n; ++k) std::swap(a[i][k], a[p][k]);
+        for (int j = i + 1; j < n; ++j) {
+            double f = a[j][i] / a[i][i];
+            for (int k = i + 1; k < n; ++k) a[j][k] = a[j][k] - f * a[i][k];
         }
     }
     return true;
@@ -270,6 +291,25 @@ TEST_P(EveryThreadCount, DeterminantEliminationMatchesPlainLoop) {
             ASSERT_EQ(first_difference(fast, plain, n, n, [](int i) { return i; }), "");
             double d_fast = diagonal_product(fast, n), d_plain = diagonal_product(plain, n);
             ASSERT_TRUE(same(d_fast, d_plain)) << d_fast << " vs " << d_plain;
+        }
+    }
+}
+
+// Partial pivoting through the blocked kernels: the same exchanges and every element the
+// same bits as the plain loop, the entries each pivot eliminated included.
+TEST_P(EveryThreadCount, PivotedEliminationMatchesPlainLoop) {
+    for (Kind kind : kKinds) {
+        for (int n : kOrders) {
+            SCOPED_TRACE(kind_name(kind) + ", order " + std::to_string(n));
+            Matrix fast = test_matrix(kind, n, n, 3000 + n);
+            Matrix plain = fast.copy();
+            std::vector<int> swaps(n), plain_swaps;
+            bool ok_fast = eliminate_forward_pivoting(fast, n, swaps.data());
+            bool ok_plain = plain_pivoting(plain, n, plain_swaps);
+            ASSERT_EQ(ok_fast, ok_plain);
+            if (!ok_plain) continue;
+            ASSERT_EQ(swaps, plain_swaps);
+            ASSERT_EQ(first_difference(fast, plain, n, n), "");
         }
     }
 }

@@ -15,6 +15,7 @@
 
 #include "console/progress.h"
 #include "linalg/determinant.h"
+#include "linalg/elimination.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
@@ -174,6 +175,12 @@ TEST(CancelledKernel, EveryKernelStopsAndTheNextRunIsUnchanged) {
              Matrix a = test_matrix(n, n);
              return determinant_by_elimination(a, n);
          }},
+        {"pivoted elimination",
+         [] {
+             Matrix a = test_matrix(n, n);
+             std::vector<int> swaps(n);
+             return eliminate_forward_pivoting(a, n, swaps.data()) ? a[n - 1][n - 1] : -1.0;
+         }},
         {"Gauss-Jordan",
          [] {
              Matrix c = test_matrix(n, n + 7);
@@ -220,6 +227,17 @@ void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
 
 class CancelScreen : public ::testing::TestWithParam<CancelCase> {};
 
+// An order-80 determinant whose first pivot is 1e-14: its check runs the pivoted elimination
+// after the elimination's own blocks (two of 64 pivots here, so the third update is the
+// check's).
+std::string small_first_pivot_order_80() {
+    std::string s = "80\n";
+    for (int i = 0; i < 80; ++i)
+        for (int k = 0; k < 80; ++k)
+            s += i + k == 0 ? "1e-14 " : std::to_string((i * 7 + k * 3) % 19 - 9 + (i == k) * 40) + " ";
+    return s + "\n";
+}
+
 }  // namespace
 
 // The screen, cancelled at the given block, prints what it would have up to there, the
@@ -253,6 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CancelCase{"Determinant", determinant_screen, "3\n2 0 1 1 3 2 1 1 1\n", "0\n", 1,
                    "该行列式的值是"},
+        CancelCase{"DeterminantInItsCheck", determinant_screen, small_first_pivot_order_80(),
+                   "0\n", 3, "该行列式的值是"},
         // After the pause between forward and backward elimination.
         CancelCase{"LinearSystem", linear_system_screen, "2\n2 1 1 1\n3 2\n", "0\n", 2,
                    "结果增广矩阵是"},

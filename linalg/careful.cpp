@@ -1,0 +1,559 @@
+// The checks of linalg/careful.h.
+//
+// Right means: the printed decimals of the exact value of the typed doubles, or nine
+// significant digits where those decimals lie beyond a double's precision. A careful result
+// is trusted where its error bound, (10 kappa rho + 1) n u |value| (kappa the condition
+// estimate, rho the growth of the pivoted elimination, u the unit roundoff of the arithmetic
+// it ran in), is below a fiftieth of the last digit that must be right.
+#include "linalg/careful.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "console/console.h"
+#include "console/progress.h"
+#include "linalg/condition_estimate.h"
+#include "linalg/elimination.h"
+#include "linalg/kernel_threads.h"
+#include "platform/double_double.h"
+
+namespace {
+
+// Orders up to this always get the double-double computation: it costs less than reading
+// and echoing the matrix. Beyond it the careful path runs on the cheap sign only.
+constexpr int kSmallOrder = 64;
+// The growth of the stated elimination beyond which it may have lost digits that matter.
+constexpr double kGrowthLimit = 1e3;
+constexpr double kDoubleU = 0x1p-53;
+constexpr double kDdU = 0x1p-104;
+
+const char kReplaced[] =
+    "警告：顺序消元的主元过小，损失了精度，以上结果已改用列主元消元重新计算！\n";
+const char kSingularCalledRegular[] =
+    "警告：该矩阵是奇异的，顺序消元因舍入误差把它当作了非奇异矩阵，其结果不可信！\n";
+const char kRegularCalledSingular[] =
+    "警告：该矩阵并非奇异，顺序消元误判它为奇异，以上结果由列主元消元算出！\n";
+const char kNearlySingular[] =
+    "警告：列主元消元发现该矩阵奇异或接近奇异，以上结果不可信！\n";
+
+std::string ill_conditioned(double kappa) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "警告：矩阵的条件数约为%.1e，以上结果的后几位数字可能不准！\n", kappa);
+    return text;
+}
+
+// The printed text, with a minus before nothing but zeros taken as no sign.
+std::string printed(double x, int decimals) {
+    std::string s;
+    append_fixed(s, x, decimals);
+    if (!s.empty() && s[0] == '-' && s.find_first_of("123456789") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+// The last digit that must be right when x is printed with `decimals`.
+double last_digit(double x, int decimals) {
+    const double unit = std::pow(10.0, -decimals);
+    const double ax = std::fabs(x);
+    if (ax * 0x1p-52 <= unit || !std::isfinite(ax)) return unit;
+    return std::pow(10.0, std::floor(std::log10(ax)) - 8);
+}
+
+bool trusted(double x, double error, int decimals) {
+    return std::isfinite(x) && error <= 0.02 * last_digit(x, decimals);
+}
+
+// A value m 2^e, m in [0.5, 1) or 0, so that a product of many pivots neither overflows nor
+// underflows before its end.
+struct Scaled {
+    DoubleDouble m{1.0, 0.0};
+    long e = 0;
+    void times(DoubleDouble x) {
+        m = m * x;
+        if (m.hi == 0.0) return;
+        int k;
+        std::frexp(m.hi, &k);
+        m.hi = std::ldexp(m.hi, -k);
+        m.lo = std::ldexp(m.lo, -k);
+        e += k;
+    }
+    double value() const {
+        if (m.hi == 0.0) return 0.0;
+        if (e > 2000) return std::copysign(HUGE_VAL, m.hi);
+        if (e < -2000) return std::copysign(0.0, m.hi);
+        return std::ldexp(m.hi + m.lo, static_cast<int>(e));
+    }
+    double log10_abs() const { return std::log10(std::fabs(m.hi)) + e * std::log10(2.0); }
+};
+
+std::string overflowed(const Scaled& d) {
+    const double l = d.log10_abs();
+    double exponent = std::floor(l);
+    double mantissa = std::pow(10.0, l - exponent);
+    if (mantissa >= 9.9999999995) {
+        mantissa /= 10;
+        exponent += 1;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "警告：行列式的值超出了双精度数的范围，约为%s%.8fe+%.0f！\n",
+                  d.m.hi < 0 ? "-" : "", mantissa, exponent);
+    return text;
+}
+
+// P R A C = L U in double-double: R and C powers of two (exact) that bring each row's largest
+// entry, then each column's, into [0.5, 1), so grading costs the bounds nothing; P from
+// partial pivoting.
+struct DdLU {
+    int n = 0;
+    std::vector<DoubleDouble> lu;
+    std::vector<int> perm;     // row i of the factors is row perm[i] of A
+    std::vector<int> row_exp;  // row i of A was multiplied by 2^-row_exp[i]
+    std::vector<int> col_exp;  // then column k by 2^-col_exp[k]
+    int sign = 1;
+    bool singular = false;
+    double growth = 1;
+    double norm1 = 0;  // of R A C
+    DoubleDouble& at(int i, int k) { return lu[static_cast<std::size_t>(i) * n + k]; }
+};
+
+DdLU dd_lu(const Matrix& a, int n) {
+    DdLU f;
+    f.n = n;
+    f.lu.resize(static_cast<std::size_t>(n) * n);
+    f.perm.resize(n);
+    f.row_exp.assign(n, 0);
+    f.col_exp.assign(n, 0);
+    for (int i = 0; i < n; ++i) {
+        f.perm[i] = i;
+        double big = 0;
+        for (int k = 0; k < n; ++k) big = std::fmax(big, std::fabs(a[i][k]));
+        if (big > 0) std::frexp(big, &f.row_exp[i]);
+        for (int k = 0; k < n; ++k) f.at(i, k) = {std::ldexp(a[i][k], -f.row_exp[i]), 0.0};
+    }
+    double largest = 0;
+    for (int k = 0; k < n; ++k) {
+        double big = 0, sum = 0;
+        for (int i = 0; i < n; ++i) big = std::fmax(big, std::fabs(f.at(i, k).hi));
+        if (big > 0) std::frexp(big, &f.col_exp[k]);
+        for (int i = 0; i < n; ++i) {
+            double& v = f.at(i, k).hi;
+            v = std::ldexp(v, -f.col_exp[k]);
+            sum += std::fabs(v);
+            largest = std::fmax(largest, std::fabs(v));
+        }
+        f.norm1 = std::fmax(f.norm1, sum);
+    }
+    double biggest = largest;
+    for (int i = 0; i < n; ++i) {
+        progress_check();
+        int p = i;
+        for (int j = i + 1; j < n; ++j)
+            if (std::fabs(f.at(j, i).hi) > std::fabs(f.at(p, i).hi)) p = j;
+        if (f.at(p, i).hi == 0.0) {
+            f.singular = true;
+            return f;
+        }
+        if (p != i) {
+            for (int k = 0; k < n; ++k) std::swap(f.at(i, k), f.at(p, k));
+            std::swap(f.perm[i], f.perm[p]);
+            f.sign = -f.sign;
+        }
+        const DoubleDouble pivot = f.at(i, i);
+        for (int j = i + 1; j < n; ++j) {
+            const DoubleDouble l = f.at(j, i) / pivot;
+            f.at(j, i) = l;
+            if (l.hi == 0.0) continue;
+            for (int k = i + 1; k < n; ++k) {
+                f.at(j, k) = f.at(j, k) - l * f.at(i, k);
+                biggest = std::fmax(biggest, std::fabs(f.at(j, k).hi));
+            }
+        }
+    }
+    f.growth = largest > 0 ? biggest / largest : 1;
+    return f;
+}
+
+double kappa_of(DdLU& f) {
+    Matrix lu(f.n, f.n);
+    for (int i = 0; i < f.n; ++i)
+        for (int k = 0; k < f.n; ++k) lu[i][k] = f.at(i, k).hi;
+    return f.norm1 * inverse_norm1_estimate(lu, f.n);
+}
+
+Scaled dd_determinant(DdLU& f) {
+    Scaled d;
+    if (f.singular) {
+        d.m = {0.0, 0.0};
+        return d;
+    }
+    long exp = 0;
+    for (int i = 0; i < f.n; ++i) {
+        d.times(f.at(i, i));
+        exp += f.row_exp[i] + f.col_exp[i];
+    }
+    d.e += exp;
+    if (f.sign < 0) d.m = -d.m;
+    return d;
+}
+
+// x = A^-1 b for one column of b, rounded to double, and err[i], a bound on |error of x[i]|
+// for the relative backward error `rel` of the factors. The column is brought to a largest
+// entry in [0.5, 1) first, so no product leaves the range where it is exact.
+void dd_solve(DdLU& f, const Matrix& b, int column, double rel, std::vector<double>& x,
+              std::vector<double>& err) {
+    const int n = f.n;
+    double big = 0;
+    for (int i = 0; i < n; ++i) big = std::fmax(big, std::fabs(b[i][column]));
+    int scale = 0;
+    if (big > 0) std::frexp(big, &scale);
+    std::vector<DoubleDouble> y(n);
+    for (int i = 0; i < n; ++i)
+        y[i] = {std::ldexp(b[f.perm[i]][column], -f.row_exp[f.perm[i]] - scale), 0.0};
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < i; ++k) y[i] = y[i] - f.at(i, k) * y[k];
+    for (int i = n - 1; i >= 0; --i) {
+        for (int k = i + 1; k < n; ++k) y[i] = y[i] - f.at(i, k) * y[k];
+        y[i] = y[i] / f.at(i, i);
+    }
+    // y solves (R A C) y = R b: x = C y, and y's error is within rel ||y||.
+    double y_norm = 0;
+    for (int i = 0; i < n; ++i) y_norm = std::fmax(y_norm, std::fabs(y[i].hi));
+    x.resize(n);
+    err.resize(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = std::ldexp(y[i].hi + y[i].lo, scale - f.col_exp[i]);
+        err[i] = std::ldexp(rel * y_norm, scale - f.col_exp[i]);
+    }
+}
+
+// P A = L U with the fast kernels, L's multipliers put in their place, P as swaps.
+struct FastLU {
+    Matrix lu;
+    std::vector<int> swaps;
+    bool singular = false;
+    double growth = 1;
+};
+
+FastLU fast_lu(Matrix lu, int n, double largest_a) {
+    FastLU f;
+    f.swaps.resize(n);
+    f.singular = !eliminate_forward_pivoting(lu, n, f.swaps.data());
+    if (!f.singular) {
+        for (int j = 1; j < n; ++j)
+            for (int i = 0; i < j; ++i) lu[j][i] /= lu[i][i];
+        f.growth = largest_a > 0 ? largest_upper(lu, n, n) / largest_a : 1;
+    }
+    f.lu = std::move(lu);
+    return f;
+}
+
+// The largest |a[i][k]| over rows 0 ... n-1 and columns from(i) ... w-1, in parallel parts
+// (a pass over memory: counted as several operations an element); NaN when one of them is
+// a NaN or infinite.
+template <class From>
+double largest_over(const Matrix& a, int n, int w, From from) {
+    const int parts = parts_for(8.0 * n * static_cast<double>(w), n);
+    std::vector<double> part_max(parts, 0.0);
+    run_parts(parts, [&](int p) {
+        double m = 0;
+        bool nan = false;
+        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+        for (int i = i0; i < i1; ++i) {
+            const double* r = a[i];
+            for (int k = from(i); k < w; ++k) {
+                const double v = std::fabs(r[k]);
+                m = v > m ? v : m;
+                nan |= r[k] != r[k];
+            }
+        }
+        part_max[p] = nan || std::isinf(m) ? NAN : m;
+    });
+    double m = 0;
+    for (double v : part_max) {
+        if (std::isnan(v)) return NAN;
+        m = std::fmax(m, v);
+    }
+    return m;
+}
+
+double largest_entry(const Matrix& a, int n, int w) {
+    return largest_over(a, n, w, [](int) { return 0; });
+}
+
+// Columns of B up to which the large orders solve with the factors and refine, rather than
+// reduce [P A | P B] again.
+constexpr int kRefinedColumns = 16;
+
+// x := (L U)^-1 P x, P given as the original row of each position.
+void lu_solve(const Matrix& lu, const std::vector<int>& order, std::vector<double>& x) {
+    const int n = static_cast<int>(order.size());
+    std::vector<double> y(n);
+    for (int i = 0; i < n; ++i) y[i] = x[order[i]];
+    for (int i = 0; i < n; ++i) {
+        const double* r = lu[i];
+        double s = y[i];
+        for (int k = 0; k < i; ++k) s -= r[k] * y[k];
+        y[i] = s;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const double* r = lu[i];
+        double s = y[i];
+        for (int k = i + 1; k < n; ++k) s -= r[k] * y[k];
+        y[i] = s / r[i];
+    }
+    x = std::move(y);
+    progress_check();
+}
+
+// Column c of X from the pivoted factors, refined: the residual b - A x in double-double,
+// its correction from the factors, for at most four steps. Converging (rel < 0.1), the
+// error left is below the last correction; otherwise only rel ||x|| bounds it.
+void refine_column(const Matrix& a, const Matrix& lu, const std::vector<int>& order,
+                   const Matrix& b, int c, double rel, Matrix& result, Matrix& bound) {
+    const int n = a.rows;
+    std::vector<double> x(n), d(n);
+    for (int i = 0; i < n; ++i) x[i] = b[i][c];
+    lu_solve(lu, order, x);
+    double last = HUGE_VAL;
+    for (int step = 0; step < 4; ++step) {
+        const int parts = parts_for(20.0 * n * n, n);
+        run_parts(parts, [&](int p) {
+            const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+            const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+            for (int i = i0; i < i1; ++i) {
+                DoubleDouble r{b[i][c], 0.0};
+                const double* ai = a[i];
+                for (int k = 0; k < n; ++k) r = r - two_prod(ai[k], x[k]);
+                d[i] = r.hi + r.lo;
+            }
+        });
+        lu_solve(lu, order, d);
+        double d_norm = 0, x_norm = 0;
+        for (int i = 0; i < n; ++i) {
+            d_norm = std::fmax(d_norm, std::fabs(d[i]));
+            x_norm = std::fmax(x_norm, std::fabs(x[i]));
+        }
+        if (!(d_norm < last)) break;  // no longer converging: the last x stands
+        last = d_norm;
+        for (int i = 0; i < n; ++i) {
+            bound[i][c] = std::fabs(d[i]) + 2 * kDoubleU * std::fabs(x[i] + d[i]);
+            x[i] += d[i];
+        }
+        if (d_norm <= kDoubleU * x_norm) break;
+    }
+    double x_norm = 0;
+    for (int i = 0; i < n; ++i) {
+        result[i][n + c] = x[i];
+        x_norm = std::fmax(x_norm, std::fabs(x[i]));
+    }
+    // Without a correction taken, or without convergence, only the condition bounds it.
+    if (!(rel < 0.1) || last == HUGE_VAL)
+        for (int i = 0; i < n; ++i) bound[i][c] = std::fmax(bound[i][c], (rel + 1) * x_norm);
+}
+
+}  // namespace
+
+double largest_upper(const Matrix& a, int n, int w) {
+    return largest_over(a, n, w, [](int i) { return i; });
+}
+
+CheckedValue check_determinant(Matrix& typed, const Matrix& eliminated, int n, double stated) {
+    CheckedValue out;
+    out.value = stated;
+    // Infinities and NaNs typed have no exact value to be right about.
+    const double largest_a = n < 1 ? NAN : largest_entry(typed, n, n);
+    if (std::isnan(largest_a)) return out;
+    Scaled careful;
+    double error = 0;
+    double kappa = 0;
+    bool exact_zero = false;
+    if (n <= kSmallOrder) {
+        DdLU f = dd_lu(typed, n);
+        careful = dd_determinant(f);
+        if (f.singular) {
+            exact_zero = exactly_singular(typed, n) == 1;
+            kappa = HUGE_VAL;
+        } else {
+            kappa = kappa_of(f);
+            error = (10 * kappa * f.growth + 1) * n * kDdU;
+        }
+        if (!exact_zero && !(error < 1e-3)) {
+            exact_zero = exactly_singular(typed, n) == 1;
+        }
+    } else {
+        // The stated elimination's own diagonal, kept in range, tells a false overflow or
+        // underflow of its product; its growth tells whether it lost digits.
+        Scaled own;
+        bool early = false;
+        for (int i = 0; i < n && !early; ++i) {
+            own.times({eliminated[i][i], 0.0});
+            early = eliminated[i][i] == 0.0;
+        }
+        const double growth = largest_a > 0 ? largest_upper(eliminated, n, n) / largest_a : 1;
+        const bool in_range = std::isfinite(stated) && (stated == 0.0 || std::fabs(stated) >= 0x1p-1022);
+        if (!early && growth <= kGrowthLimit && in_range) return out;
+        if (!early && growth <= kGrowthLimit && own.value() == stated) {
+            // Out of range for a double, the value itself: nothing can print it.
+            if (std::isinf(stated)) out.warning = overflowed(own);
+            return out;
+        }
+        const double a_norm = norm1(typed, n);
+        FastLU f = fast_lu(std::move(typed), n, largest_a);
+        if (f.singular) {
+            careful.m = {0.0, 0.0};
+            kappa = HUGE_VAL;
+        } else {
+            int sign = 1;
+            for (int i = 0; i < n; ++i) {
+                careful.times({f.lu[i][i], 0.0});
+                if (f.swaps[i] != i) sign = -sign;
+            }
+            if (sign < 0) careful.m = -careful.m;
+            kappa = a_norm * inverse_norm1_estimate(f.lu, n);
+            error = (10 * kappa * f.growth + 1) * n * kDoubleU;
+        }
+    }
+    const double value = careful.value();
+    const bool careful_zero = careful.m.hi == 0.0;
+    if (exact_zero || careful_zero) {
+        if (printed(stated, 6) != printed(0.0, 6)) {
+            out.value = 0.0;
+            out.warning = exact_zero ? kReplaced : kNearlySingular;
+        }
+        return out;
+    }
+    if (std::isinf(value)) {
+        out.value = value;
+        out.warning = overflowed(careful);
+        return out;
+    }
+    const bool good = trusted(value, error * std::fabs(value), 6);
+    if (good && printed(stated, 6) == printed(value, 6)) return out;
+    out.value = value;
+    out.warning = good ? std::string(kReplaced) : ill_conditioned(kappa);
+    return out;
+}
+
+// The verdict on the careful [I | X] (its X part filled in, with a bound on each entry's
+// error) against what the stated method printed.
+void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kappa,
+                        bool singular, Matrix result, const Matrix& bound, const Matrix& a) {
+    const int w = n + m;
+    if (!singular) {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) result[i][k] = i == k ? 1.0 : 0.0;
+    }
+
+    if (!singular)
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < m; ++c)
+                if (!std::isfinite(result[i][n + c])) return;  // beyond a double's range
+
+    bool good = !singular && std::isfinite(kappa);
+    for (int c = 0; c < m && good; ++c)
+        for (int i = 0; i < n && good; ++i)
+            good = trusted(result[i][n + c], bound[i][c], 10);
+    // Where no double computation can be trusted, whether A is singular decides.
+    int exact = -1;
+    if (!good && n <= kSmallOrder) exact = exactly_singular(a, n);
+    if (exact == 1 || (singular && exact != 0)) {
+        if (stated) {
+            out.singular = true;
+            out.warning = exact == 1 ? kSingularCalledRegular : kNearlySingular;
+        }
+        return;
+    }
+    if (singular) {
+        // Regular, though the pivoted elimination met a zero: keep what was shown, warned.
+        out.warning = kNearlySingular;
+        return;
+    }
+    if (!stated) {
+        out.replaced = true;
+        out.result = std::move(result);
+        out.warning = good ? std::string(kRegularCalledSingular) : ill_conditioned(kappa);
+        return;
+    }
+    bool same = true;
+    for (int i = 0; i < n && same; ++i)
+        for (int k = 0; k < w && same; ++k)
+            same = printed((*stated)[i][k], 10) == printed(result[i][k], 10);
+    if (good && same) return;
+    out.replaced = true;
+    out.result = std::move(result);
+    out.warning = good ? std::string(kReplaced) : ill_conditioned(kappa);
+    return;
+}
+
+CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
+                               const Matrix* stated, double largest_u) {
+    CheckedSolution out;
+    const int w = n + m;
+    const bool small = n <= kSmallOrder &&
+                       static_cast<double>(n) * n * m <= 1.0 * kSmallOrder * kSmallOrder * kSmallOrder;
+    const double largest_a = largest_entry(a, n, n);
+    if (n < 1 || std::isnan(largest_a) || std::isnan(largest_entry(b, n, m))) return out;
+    if (!small && stated && largest_u <= kGrowthLimit * largest_a) return out;
+
+    // The careful [I | X], its error bound per column, and its verdict.
+    Matrix result(n, w);
+    Matrix bound(n, m);  // a bound on the error of each entry of X
+    double kappa = HUGE_VAL;
+    bool singular = false;
+    if (small) {
+        DdLU f = dd_lu(a, n);
+        singular = f.singular;
+        if (!singular) {
+            kappa = kappa_of(f);
+            const double rel = (10 * kappa * f.growth + 1) * n * kDdU;
+            std::vector<double> x, err;
+            for (int c = 0; c < m; ++c) {
+                dd_solve(f, b, c, rel, x, err);
+                for (int i = 0; i < n; ++i) {
+                    result[i][n + c] = x[i];
+                    bound[i][c] = err[i];
+                }
+            }
+        }
+    } else {
+        FastLU f = fast_lu(a.copy(), n, largest_a);
+        singular = f.singular;
+        if (!singular) {
+            kappa = norm1(a, n) * inverse_norm1_estimate(f.lu, n);
+            std::vector<int> order(n);
+            for (int i = 0; i < n; ++i) order[i] = i;
+            for (int i = 0; i < n; ++i) std::swap(order[i], order[f.swaps[i]]);
+            if (m <= kRefinedColumns) {
+                const double rel = 10 * kappa * f.growth * n * kDoubleU;
+                for (int c = 0; c < m; ++c) refine_column(a, f.lu, order, b, c, rel, result, bound);
+                finish(out, n, m, stated, kappa, false, std::move(result), bound, a);
+                return out;
+            }
+            // [P A | P B] meets the same pivots in order: no exchange, no zero pivot.
+            f.lu = Matrix();
+            for (int i = 0; i < n; ++i) {
+                for (int k = 0; k < n; ++k) result[i][k] = a[order[i]][k];
+                for (int k = 0; k < m; ++k) result[i][n + k] = b[order[i]][k];
+            }
+            {
+                ProgressStage forward(0.0, 0.5);
+                eliminate_forward(result, n, w);
+            }
+            ProgressStage backward(0.5, 1.0);
+            eliminate_backward(result, n, w);
+            normalise_rows(result, n, w);
+            const double rel = (10 * kappa * f.growth + 1) * n * kDoubleU;
+            for (int c = 0; c < m; ++c) {
+                double big = 0;
+                for (int i = 0; i < n; ++i) big = std::fmax(big, std::fabs(result[i][n + c]));
+                for (int i = 0; i < n; ++i) bound[i][c] = rel * big;
+            }
+        }
+    }
+    finish(out, n, m, stated, kappa, singular, std::move(result), bound, a);
+    return out;
+}

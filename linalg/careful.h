@@ -1,0 +1,50 @@
+// Checking what the elimination without row exchanges printed, and a careful computation of
+// the same quantity where it may be wrong.
+//
+// The elimination takes its pivots in order, however small; where one is small against the
+// entries, digits are lost. Afterwards a cheap sign (the growth of the eliminated entries
+// against the typed ones, a diagonal product out of range, a singular verdict) decides whether
+// the careful computation runs; at small orders it always runs, as it costs less than reading
+// the matrix. The careful computation is Gaussian elimination with partial pivoting, in
+// double-double at small orders and with the fast kernels at large ones, with the determinant
+// kept as a mantissa and a binary exponent, and a 1-norm condition estimate (Hager, Higham) on
+// its factors. Where its result, printed, differs from the stated one, the careful result is
+// printed instead, with one warning line; where no double computation can be trusted to the
+// printed digits, the line says so.
+#pragma once
+
+#include <string>
+
+#include "linalg/matrix.h"
+
+// What the determinant screen prints: the value ("%lf") and one warning line or nothing.
+struct CheckedValue {
+    double value = 0;
+    std::string warning;
+};
+
+// typed: the matrix as typed, used up here; eliminated: the same after
+// determinant_by_elimination, which returned `stated`.
+CheckedValue check_determinant(Matrix& typed, const Matrix& eliminated, int n, double stated);
+
+// What the solver prints: the singular message or [I | X] (the stated matrix, or `result`
+// when replaced), then one warning line or nothing.
+struct CheckedSolution {
+    bool singular = false;
+    bool replaced = false;
+    Matrix result;
+    std::string warning;
+};
+
+// a (n x n), b (n x m) as typed; stated: the reduced [I | X] when the stated reduction found
+// A regular, nullptr when it called it singular; largest_u: the largest |entry| of U after
+// the stated forward elimination (0 when it stopped early).
+CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
+                               const Matrix* stated, double largest_u);
+
+// The largest |a[i][k]| over i <= k < w, rows 0 ... n-1: U after forward elimination.
+double largest_upper(const Matrix& a, int n, int w);
+
+// Whether the square matrix of order n (as doubles, exactly) is singular: 1 singular, 0
+// regular, -1 not decided (the determinant's bound needs more primes than are tried).
+int exactly_singular(const Matrix& a, int n);
