@@ -103,3 +103,8 @@ void progress_cancel();
 // For tests: the n-th progress_update from now (1: the next) finds the computation
 // cancelled, as if the interrupt had come just before it. 0 turns it off.
 void progress_cancel_at_update(int n);
+
+// From the system's stop and continue handlers (Ctrl-Z, then `fg`): the time numkit spends
+// stopped is no time computing, and the status line does not count it. Lock-free atomics only.
+void progress_clock_stopped();
+void progress_clock_resumed();

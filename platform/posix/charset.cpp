@@ -1,16 +1,12 @@
 #include "platform/charset.h"
 
 #include <iconv.h>
-#include <strings.h>
 
 #include <cerrno>
 
-namespace {
+#include "console/text_width.h"
 
-bool is_gb_charset(const char* cs) {
-    return cs && (strcasecmp(cs, "GB18030") == 0 || strcasecmp(cs, "GBK") == 0 ||
-                  strcasecmp(cs, "GB2312") == 0 || strcasecmp(cs, "EUC-CN") == 0);
-}
+namespace {
 
 // Length of the UTF-8 sequence that starts with byte b (1 for stray bytes).
 std::size_t utf8_length(unsigned char b) {

@@ -30,12 +30,16 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <atomic>
 #include <ctime>
+#include <exception>
 #include <mutex>
+#include <string_view>
 
 #include "console/progress.h"
+#include "console/text_width.h"
 #include "platform/charset.h"
 #include "platform/posix/line_editor.h"
 
@@ -44,7 +48,10 @@ namespace {
 // State the signal handlers need: plain values, set before the handlers can run.
 bool in_tty = false;
 bool out_tty = false;
-bool interactive = false;  // both streams terminals: the line editor and the raw mode
+bool interactive = false;  // both streams terminals: waits, pauses, clears
+bool editing = false;      // and one that can move its cursor: the line editor and the raw mode
+// TERM=dumb (an editor's shell buffer): plain text only, no escape sequence of any kind.
+bool dumb = false;
 bool have_saved_termios = false;
 termios saved_termios;
 volatile sig_atomic_t raw_on = 0;    // the terminal is in numkit's mode, not the user's
@@ -103,7 +110,7 @@ void signal_write(const char* p, std::size_t n) {
 // The status line of a long computation: on standard output when it is a terminal, else on
 // standard error when that is one, never in redirected output. It takes the cursor's line
 // when nothing stands there, else the line below (the cursor goes back after its erasing),
-// and goes before anything else is written.
+// and goes before anything else is written. Not on a dumb terminal, which cannot erase it.
 volatile sig_atomic_t status_fd = -1;  // where a status line is shown; -1: nowhere
 char status_erase[24];                 // what takes it away and puts the cursor back
 volatile sig_atomic_t status_erase_length = 0;
@@ -146,22 +153,6 @@ void erase_status_line(bool from_handler) {
         pollfd pfd{fd, POLLOUT, 0};
         if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) (void)::write(fd, status_erase, n);
     }
-}
-
-// The longest start of text that takes fewer than `columns` columns (a character beyond
-// ASCII taking two, as the Chinese ones do), so the line never wraps.
-std::string_view fit_columns(std::string_view text, int columns) {
-    int used = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        int width = b < 0x80 ? 1 : 2;
-        if (used + width >= columns || i + len > text.size()) break;
-        used += width;
-        i += len;
-    }
-    return text.substr(0, i);
 }
 
 int columns_of(int fd) {
@@ -222,6 +213,7 @@ void on_end_signal(int sig) {
 }
 
 struct sigaction stop_action;
+void on_continue(int);
 
 void on_stop(int) {
     int saved_errno = errno;
@@ -232,14 +224,21 @@ void on_stop(int) {
     sigemptyset(&only);
     sigaddset(&only, SIGTSTP);
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    progress_clock_stopped();
     raise(SIGTSTP);  // stops here until SIGCONT
     status_ending = 0;  // numkit goes on: the ticker may show its line again
     sigaction(SIGTSTP, &stop_action, nullptr);
+    // Where no shell could resume numkit (its process group orphaned: started as the
+    // terminal's own program) the system drops the stop, and no SIGCONT follows: numkit takes
+    // its terminal back at once.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && !sigismember(&pending, SIGCONT)) on_continue(SIGCONT);
     errno = saved_errno;
 }
 
 void on_continue(int) {
     int saved_errno = errno;
+    progress_clock_resumed();
     // Only in the foreground: in the background the terminal is not numkit's to change.
     int tty = in_tty ? STDIN_FILENO : STDOUT_FILENO;
     if ((in_tty || out_tty) && tcgetpgrp(tty) == getpgrp()) {
@@ -260,6 +259,22 @@ void on_continue(int) {
     errno = saved_errno;
 }
 
+// A crash or an abort: the terminal as it was found, then the end the signal itself gives.
+void on_fatal_signal(int sig) {
+    restore_terminal(true);
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered as the handler returns (a fault that recurs meets SIG_DFL too)
+}
+
+std::terminate_handler previous_terminate = nullptr;
+
+// An exception nothing caught: the terminal first, then the runtime's own message and abort.
+void on_terminate() {
+    restore_terminal(true);
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
 void on_resize(int) {
     int saved_errno = errno;
     resized = 1;
@@ -274,10 +289,7 @@ void sleep_ms(int ms) {
 }
 
 TextCoding terminal_coding() {
-    const char* cs = nl_langinfo(CODESET);
-    bool gb = cs && (strcasecmp(cs, "GB18030") == 0 || strcasecmp(cs, "GBK") == 0 ||
-                     strcasecmp(cs, "GB2312") == 0 || strcasecmp(cs, "EUC-CN") == 0);
-    return gb ? TextCoding::gb : TextCoding::utf8;
+    return is_gb_charset(nl_langinfo(CODESET)) ? TextCoding::gb : TextCoding::utf8;
 }
 
 class TerminalConsole : public SystemConsole {
@@ -295,7 +307,7 @@ public:
     void restore() override;
     int write_error() const override { return ::write_error; }
     void status(std::string_view text) override;
-    bool shows_status() const override { return out_tty || isatty(STDERR_FILENO); }
+    bool shows_status() const override { return !dumb && (out_tty || isatty(STDERR_FILENO)); }
 
 private:
     enum class Woken { input, timeout, event };
@@ -321,7 +333,13 @@ private:
     std::unique_ptr<CharsetConverter> charset_;
     TextCoding coding_ = TextCoding::utf8;
     LineEditor editor_{TextCoding::utf8};
-    int line_columns_ = 0;  // columns of what stands on the cursor's line
+    // Where the cursor stands on its line, in cells from the line's start (a row the terminal
+    // filled counts whole, a wide character it moved to the next row leaves its cell), and
+    // that line's text, while it is plain text of a modest length.
+    int line_columns_ = 0;
+    bool line_full_ = false;  // the last row filled to its last cell, not yet wrapped
+    std::string line_text_;
+    bool line_text_known_ = true;
     sig_atomic_t continued_seen_ = 0;
     std::size_t written_ = 0;  // bytes delivered so far
 };
@@ -347,10 +365,7 @@ void terminal_size(int& cols, int& rows) {
     }
 }
 
-bool terminal_has_braille() {
-    const char* cs = nl_langinfo(CODESET);
-    return !(cs && (strncasecmp(cs, "GB", 2) == 0 || strcasecmp(cs, "EUC-CN") == 0));
-}
+bool terminal_has_braille() { return !is_gb_charset(nl_langinfo(CODESET)); }
 
 TerminalConsole::TerminalConsole() {
     reserve_standard_streams();
@@ -370,7 +385,10 @@ TerminalConsole::TerminalConsole() {
             signal_out = ::open(ttyname(STDOUT_FILENO), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
     interactive = in_tty && out_tty && have_saved_termios;
-    if (interactive) {
+    const char* term = std::getenv("TERM");
+    dumb = term && std::string_view(term) == "dumb";
+    editing = interactive && !dumb;
+    if (editing) {
         want_raw = 1;
         set_raw();
     }
@@ -384,42 +402,75 @@ void TerminalConsole::write(std::string_view text) {
     if (out_tty || out_.size() >= 1 << 16) flush();
 }
 
-// Keeps count of the columns on the cursor's line, for the line editor to start after them.
+// Keeps count of the cells on the cursor's line, as the terminal lays them out at its width,
+// for the line editor to start after them.
 void TerminalConsole::track_columns(const char* p, std::size_t n) {
+    constexpr std::size_t kLongestLineText = 4096;
+    auto new_line = [this] {
+        line_columns_ = 0;
+        line_full_ = false;
+        line_text_.clear();
+        line_text_known_ = true;
+    };
     if (continued != continued_seen_) {
         continued_seen_ = continued;
-        line_columns_ = 0;  // a return from a stop starts on a fresh line
+        new_line();  // a return from a stop starts on a fresh line
     }
     const void* last_nl = memrchr(p, '\n', n);
     std::size_t i = 0;
     if (last_nl) {
         i = static_cast<const char*>(last_nl) - p + 1;
-        line_columns_ = 0;
+        new_line();
     }
+    const int cols = columns_of(STDOUT_FILENO);
+    std::size_t text_from = i;  // where this piece's part of the line's text starts
     while (i < n) {
         unsigned char b = static_cast<unsigned char>(p[i]);
         if (b == 0x1b && i + 1 < n && p[i + 1] == '[') {
             std::size_t k = i + 2;
             while (k < n && static_cast<unsigned char>(p[k]) < 0x40) ++k;
-            if (k < n && p[k] == 'H') line_columns_ = 0;
+            if (k < n && p[k] == 'H') {
+                new_line();
+                text_from = k + 1;
+            } else {
+                line_text_known_ = false;
+            }
             i = k + 1;
             continue;
         }
+        const int col = line_columns_ % cols;
         if (b == '\r') {
-            line_columns_ = 0;
+            new_line();
+            text_from = i + 1;
         } else if (b == '\t') {
-            line_columns_ = (line_columns_ / 8 + 1) * 8;
+            // To the next stop, never past the last column; a full row's cursor stays put.
+            if (!line_full_) line_columns_ += std::min((col / 8 + 1) * 8, cols - 1) - col;
         } else if (b == '\b') {
-            if (line_columns_ > 0) --line_columns_;
+            line_text_known_ = false;
+            if (line_full_) {
+                line_full_ = false;
+                line_columns_ -= 2;
+            } else if (col > 0) {
+                --line_columns_;
+            }
         } else if (b >= 0x20) {
             std::size_t len = char_length(coding_, p + i, n - i);
             if (len == 0) len = 1;
-            line_columns_ += char_columns(coding_, p + i, len);
+            int w = char_columns(coding_, p + i, len);
+            // A wide character that does not fit at the row's end goes to the next row whole.
+            if (w > 0 && !line_full_ && col + w > cols && col > 0) line_columns_ += cols - col;
+            if (w > 0) {
+                line_columns_ += w;
+                line_full_ = line_columns_ % cols == 0;
+            }
             i += len;
             continue;
         }
         ++i;
     }
+    if (line_text_known_ && text_from < n) line_text_.append(p + text_from, std::min(n - text_from, kLongestLineText + 1));
+    if (line_text_.size() > kLongestLineText) line_text_known_ = false;
+    if (!line_text_known_) line_text_.clear();
 }
 
 void TerminalConsole::flush() {
@@ -437,16 +488,19 @@ void TerminalConsole::flush() {
 }
 
 void TerminalConsole::clear() {
-    if (interactive) write(kClear);
+    if (interactive && !dumb) write(kClear);
     flush();
 }
 
 void TerminalConsole::start_colours() {
-    if (out_tty) {
+    if (!out_tty) return;
+    // NO_COLOR (set and not empty) asks for no colours; a dumb terminal has none.
+    const char* no_colour = std::getenv("NO_COLOR");
+    if (!dumb && !(no_colour && *no_colour)) {
         colours_set = 1;
         write(kColours);
-        clear();
     }
+    clear();
 }
 
 void TerminalConsole::wait(int ms) {
@@ -514,7 +568,7 @@ void TerminalConsole::pause() {
         return;
     }
     flush();
-    if (interactive) {
+    if (editing) {
         Key key;
         bool got = next_key(key);
         write("\n");
@@ -554,7 +608,7 @@ void TerminalConsole::key_without_editor() {
 bool TerminalConsole::read_line(std::string& line) {
     flush();
     line.clear();
-    if (!interactive) return read_plain_line(line);
+    if (!editing) return read_plain_line(line);
     bool got = read_edited_line(line);
     rows_below = 0;  // the cursor is past the line now
     return got;
@@ -568,14 +622,19 @@ bool TerminalConsole::read_edited_line(std::string& line) {
     if (continued != continued_seen_) {
         continued_seen_ = continued;
         line_columns_ = 0;  // back from a stop with nothing written since
+        line_full_ = false;
+        line_text_.clear();
     }
-    editor_.begin(line_columns_, cols, shown);
+    editor_.begin(line_columns_, cols, shown, rows, line_text_);
     for (;;) {
         if (!shown.empty()) {
             out_ += shown;
             shown.clear();
-            flush();
-            rows_below = editor_.rows_below_cursor();
+            // Keys that are here already (a paste) are shown together, in one write.
+            if (in_pos_ >= in_.size() || out_.size() >= 1 << 16) {
+                flush();
+                rows_below = editor_.rows_below_cursor();
+            }
         }
         if (continued != continued_seen_) {
             continued_seen_ = continued;
@@ -585,7 +644,7 @@ bool TerminalConsole::read_edited_line(std::string& line) {
         if (resized) {
             resized = 0;
             terminal_size(cols, rows);
-            editor_.resize(cols, shown);
+            editor_.resize(cols, shown, rows);
             continue;
         }
         if (in_pos_ >= in_.size() && !in_eof_) {
@@ -702,24 +761,27 @@ void TerminalConsole::status(std::string_view text) {
     if (shows_status()) draw_status();
 }
 
-// The status line where the cursor is, or on the line below when something stands there.
+// The status line where the cursor is, or on the line below when something stands there. The
+// cursor waits at its start: a terminal made narrower may wrap the line onto more rows (most
+// rewrap what they show), and its first cell is where they keep the cursor, so erasing from
+// there to the screen's end takes all of it away.
 void TerminalConsole::draw_status() {
     if (status_text_.empty()) return;
     const int fd = out_tty ? STDOUT_FILENO : STDERR_FILENO;
     std::string line;
-    int erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[K");
+    int erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[J");
     if (fd == STDOUT_FILENO && !at_line_start && line_columns_ > 0) {
         const int column = line_columns_ % columns_of(fd);
         // A full line leaves the cursor where the terminal likes: no place to go back to.
         if (column == 0) return;
         line.push_back('\n');
-        erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[K\x1b[A\x1b[%dG",
+        erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[J\x1b[A\x1b[%dG",
                               column + 1);
     }
     status_erase_length = erase;
     line += "\r";
     charset_->append(line, fit_columns(status_text_, columns_of(fd)));
-    line += "\x1b[K";
+    line += "\x1b[K\r";
     status_drawing = 1;
     if (!status_ending) {
         status_fd = fd;
@@ -760,4 +822,9 @@ void install_terminal_signal_handlers() {
     sigaction(SIGCONT, &sa, nullptr);
     sa.sa_handler = on_resize;
     sigaction(SIGWINCH, &sa, nullptr);
+    // A crash, an abort or an exception nothing caught leaves the terminal as it was found too.
+    sa.sa_flags = 0;
+    sa.sa_handler = on_fatal_signal;
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);
+    if (!previous_terminate) previous_terminate = std::set_terminate(on_terminate);
 }
