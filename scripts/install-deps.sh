@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libsdl2-dev
   xvfb xauth libx11-dev libxtst-dev
   python3-numpy python3-mpmath libopenblas0-pthread
-  python3-pyte locales
+  python3-pyte locales tmux
   clang libclang-rt-14-dev
   dpkg-dev groff man-db desktop-file-utils
 )

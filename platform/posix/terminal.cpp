@@ -429,10 +429,13 @@ void TerminalConsole::track_columns(const char* p, std::size_t n) {
         if (b == 0x1b && i + 1 < n && p[i + 1] == '[') {
             std::size_t k = i + 2;
             while (k < n && static_cast<unsigned char>(p[k]) < 0x40) ++k;
-            if (k < n && p[k] == 'H') {
+            const char final = k < n ? p[k] : 0;
+            if (final == 'H') {
                 new_line();
                 text_from = k + 1;
-            } else {
+            } else if ((final == 'J' || final == 'K') && i == text_from) {
+                text_from = k + 1;  // an erase after the text (the clear after a home): none of it
+            } else if (final != 'm') {  // colours drawn again with the text do no harm
                 line_text_known_ = false;
             }
             i = k + 1;
