@@ -855,6 +855,19 @@ def case_status_line_leaves_nothing_after_a_rewrap():
             t.close()
 
 
+def crash_case(how, status_check):
+    """numkit ended at the order's prompt, the line editor in raw mode and the colours on, by
+    an exception nothing catches or by a crash: the terminal as it was found."""
+    def run(s):
+        to_order_prompt(s)
+        s.wait_for_mode(is_raw, "the line editor is not in raw mode")
+        s.type("12\a")
+        s.finish()
+        s.expect_restored(status_check)
+    shim = os.environ.get("NUMKIT_CRASH_SHIM")
+    return run, {"env": {"LD_PRELOAD": shim or "", "NUMKIT_CRASH": how}, "needs": shim}
+
+
 CASES = {
     "EditingChangesWhatIsComputed": (case_editing_changes_what_is_computed, {}),
     "UpRecallsAnEarlierAnswer": (case_up_recalls_an_earlier_answer, {}),
@@ -883,6 +896,8 @@ CASES = {
     "TimeStoppedIsNotCounted": (case_time_stopped_is_not_counted, {"job_control": True}),
     "AMegabyteLineIsEditedAtOnce": (case_a_megabyte_line_is_edited_at_once, {"emulate": False}),
     "StatusLineLeavesNothingAfterARewrap": (case_status_line_leaves_nothing_after_a_rewrap, None),
+    "UncaughtExceptionRestoresTheTerminal": crash_case("throw", killed_by(signal.SIGABRT)),
+    "CrashRestoresTheTerminal": crash_case("segv", killed_by(signal.SIGSEGV)),
 }
 
 
@@ -898,6 +913,9 @@ def main():
         print("passed")
         return
     options = dict(options)
+    if "needs" in options and not options.pop("needs"):
+        print("this case runs from CTest, which builds what it preloads")
+        sys.exit(77)
     if isinstance(run, tuple):
         run, encoding, env = run
         if env == "gbk":
