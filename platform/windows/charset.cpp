@@ -6,19 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "console/text_width.h"
+
 namespace {
 
 // The Windows code page of a charset name; 0 for the ones that need no conversion.
 UINT code_page_of(const char* cs) {
-    if (!cs) return 0;
-    if (_stricmp(cs, "GB18030") == 0) {
-        // GBK is GB18030's two-byte part, which holds every text numkit prints.
-        return IsValidCodePage(54936) ? 54936 : 936;
-    }
-    if (_stricmp(cs, "GBK") == 0 || _stricmp(cs, "GB2312") == 0 || _stricmp(cs, "EUC-CN") == 0 ||
-        _stricmp(cs, "CP936") == 0)
-        return 936;
-    return 0;
+    if (cs && _stricmp(cs, "CP936") == 0) return 936;
+    if (!is_gb_charset(cs)) return 0;
+    // GBK is GB18030's two-byte part, which holds every text numkit prints.
+    if (_stricmp(cs, "GB18030") == 0) return IsValidCodePage(54936) ? 54936 : 936;
+    return 936;
 }
 
 }  // namespace

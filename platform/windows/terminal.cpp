@@ -12,11 +12,15 @@
 #include <conio.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 
 #include "console/progress.h"
+#include "console/text_width.h"
 #include "platform/charset.h"
 
 namespace {
@@ -143,6 +147,21 @@ BOOL WINAPI on_console_event(DWORD event) {
     return FALSE;
 }
 
+// A crash or an abort: the colours back before the process ends. The handler is reset, so the
+// fault that recurs (or abort going on) ends numkit with the status it would have had.
+void on_fatal_signal(int sig) {
+    restore_console_raw();
+    std::signal(sig, SIG_DFL);
+}
+
+std::terminate_handler previous_terminate = nullptr;
+
+void on_terminate() {
+    restore_console_raw();
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
 class WindowsConsole : public SystemConsole {
 public:
     WindowsConsole();
@@ -164,6 +183,8 @@ private:
     bool fill();
     bool input_ready();
     void fail_output();
+    void erase_status();
+    void draw_status();
 
     std::string out_;
     std::string in_;
@@ -175,6 +196,7 @@ private:
     // The status line is drawn from the progress ticker's thread: it and the output proper
     // take turns with the console.
     std::recursive_mutex out_mutex_;
+    std::string status_text_;  // the status line wanted, UTF-8; empty: none
     // Where the status line stands (row, column, cells), when one is shown.
     bool status_shown_ = false;
     COORD status_at_{};
@@ -215,8 +237,13 @@ void WindowsConsole::flush() {
     if (out_.empty()) return;
     at_line_start = out_.back() == '\n';
     if (out_console) {
+        // The status line goes before the output and comes back under it: erased later, its
+        // cells would blank what was printed over them.
+        const bool status_shown = status_shown_;
+        erase_status();
         std::wstring w = widen(out_);
         console_write(w.data(), w.size());
+        if (status_shown) draw_status();
     } else if (!output_failed) {
         // Line ends as Windows programs write them, in the ANSI code page's charset.
         std::string bytes;
@@ -263,6 +290,12 @@ void WindowsConsole::start_colours() {
     flush();
     if (!out_console) return;
     CONSOLE_SCREEN_BUFFER_INFO info;
+    // NO_COLOR (set and not empty) asks for no colours.
+    const char* no_colour = std::getenv("NO_COLOR");
+    if (no_colour && *no_colour) {
+        clear();
+        return;
+    }
     if (GetConsoleScreenBufferInfo(out_handle, &info)) {
         DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
         DWORD done;
@@ -310,25 +343,42 @@ void WindowsConsole::status(std::string_view text) {
         lock.lock();
     else if (!lock.try_lock())
         return;
+    status_text_.assign(text);
     flush();
+    erase_status();
+    draw_status();
+}
+
+void WindowsConsole::erase_status() {
+    if (!status_shown_) return;
+    DWORD done;
+    FillConsoleOutputCharacterW(out_handle, L' ', status_cells_, status_at_, &done);
+    status_shown_ = false;
+}
+
+// Shown after the cursor without moving it, so the output proper goes on where it was; never
+// past the visible window's right edge.
+void WindowsConsole::draw_status() {
+    if (status_text_.empty()) return;
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out_handle, &info)) return;
-    DWORD done;
-    // Shown after the cursor without moving it, so the output proper goes on where it was.
-    if (status_shown_) {
-        FillConsoleOutputCharacterW(out_handle, L' ', status_cells_, status_at_, &done);
-        status_shown_ = false;
+    int right = std::min<int>(info.srWindow.Right + 1, info.dwSize.X);
+    int room = right - info.dwCursorPosition.X;
+    if (room < 2) return;
+    std::string_view shown = fit_columns(status_text_, room);
+    std::wstring w = widen(shown);
+    // The cells it may take, a character beyond ASCII counted as two, as fit_columns counts.
+    DWORD cells = 0;
+    for (std::size_t i = 0; i < shown.size();) {
+        std::size_t len = std::max<std::size_t>(char_length(TextCoding::utf8, shown.data() + i, shown.size() - i), 1);
+        cells += len > 1 ? 2 : 1;
+        i += len;
     }
-    if (text.empty()) return;
-    std::wstring w = widen(text);
-    DWORD room = static_cast<DWORD>(info.dwSize.X - info.dwCursorPosition.X);
-    // A Chinese character takes two cells.
-    DWORD cells = 0, n = 0;
-    while (n < w.size() && cells + (w[n] >= 0x1100 ? 2 : 1) <= room) cells += w[n++] >= 0x1100 ? 2 : 1;
     status_at_ = info.dwCursorPosition;
     status_cells_ = cells;
     status_shown_ = true;
-    WriteConsoleOutputCharacterW(out_handle, w.data(), n, status_at_, &done);
+    DWORD done;
+    WriteConsoleOutputCharacterW(out_handle, w.data(), static_cast<DWORD>(w.size()), status_at_, &done);
 }
 
 bool WindowsConsole::input_ready() {
@@ -538,4 +588,9 @@ void terminal_size(int& cols, int& rows) {
 // in UTF-8 gets it, as on Linux, a GBK one does not.
 bool terminal_has_braille() { return !out_console && GetACP() != 936; }
 
-void install_terminal_signal_handlers() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void install_terminal_signal_handlers() {
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    // A crash, an abort or an exception nothing caught puts the colours back too.
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, on_fatal_signal);
+    if (!previous_terminate) previous_terminate = std::set_terminate(on_terminate);
+}
