@@ -1,13 +1,23 @@
-# Thin wrapper over CMake; every target first installs what is missing.
+# Thin wrapper over CMake; every target first installs what it needs and is missing
+# (scripts/install-deps.sh: `make run` only what building and running numkit takes).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test test-asan windows test-windows fuzz-build fuzz-smoke fuzz fuzz-corpus fuzz-coverage bench pictures clean
+.PHONY: all deps deps-test deps-windows deps-fuzz build run test test-asan windows test-windows fuzz-build fuzz-smoke fuzz fuzz-corpus fuzz-coverage bench pictures clean
 
 all: build
 
 deps:
-	@WINDOWS=$(WINDOWS) ./scripts/install-deps.sh
+	@./scripts/install-deps.sh run
+
+deps-test:
+	@WINDOWS=$(WINDOWS) FUZZ=$(FUZZ) ./scripts/install-deps.sh test
+
+deps-windows:
+	@./scripts/install-deps.sh windows
+
+deps-fuzz:
+	@./scripts/install-deps.sh fuzz
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -22,7 +32,7 @@ run: build
 FUZZ ?= 1
 WINDOWS ?= 1
 
-test: build
+test: deps-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
 ifneq ($(FUZZ),0)
@@ -40,7 +50,7 @@ WIN_BUILD ?= build-windows
 WIN_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64-x86_64.cmake
 WIN_STAGE := $(CURDIR)/$(WIN_BUILD)/stage
 
-windows: deps
+windows: deps-windows
 	@test -f $(WIN_STAGE)/lib/libgtest.a || { \
 	  cmake -S /usr/src/googletest -B $(WIN_BUILD)/googletest -DCMAKE_TOOLCHAIN_FILE=$(WIN_TOOLCHAIN) \
 	    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX=$(WIN_STAGE) && \
@@ -52,16 +62,16 @@ windows: deps
 # One wine session for the whole run (scripts/wine-session.sh): a test then costs hundredths
 # of a second, not seconds.
 # The plot window's tests (label window) in a session of their own, on an Xvfb display.
-test-windows: build windows
+test-windows: deps-test build windows
 	./scripts/wine-session.sh sh -c 'cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE window'
 	./scripts/wine-window-session.sh sh -c 'cd $(WIN_BUILD) && ctest --output-on-failure -L window'
 
-test-asan: deps
+test-asan: deps-test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMKIT_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-fuzz-build: deps
+fuzz-build: deps-fuzz
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DNUMKIT_FUZZ=ON -DNUMKIT_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS) --target numkit_fuzz
@@ -92,7 +102,7 @@ fuzz-corpus: fuzz-build
 LLVM_PROFDATA ?= llvm-profdata-14
 LLVM_COV ?= llvm-cov-14
 COVERAGE_CORPUS ?= $(wildcard fuzz/corpus fuzz/corpus-work)
-fuzz-coverage: deps
+fuzz-coverage: deps-fuzz
 	cmake -S . -B build-cov -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DNUMKIT_FUZZ=ON -DNUMKIT_COVERAGE=ON -DNUMKIT_TESTS=OFF
 	cmake --build build-cov -j $(JOBS) --target numkit_fuzz
@@ -107,7 +117,7 @@ fuzz-coverage: deps
 # fewer runs and leaves out order 4000; SWEEP=1 also times a few kernel sizes around the chosen
 # ones; PIN=CPU runs the one-thread kernels of both sides on that CPU. The tables also go to
 # $(BUILD)/bench-results.md.
-bench: build
+bench: deps-test build
 	cmake --build $(BUILD) -j $(JOBS) --target numkit_kernel_bench numkit_io_bench
 	/usr/bin/python3 bench/run_bench.py --build $(BUILD) --out $(BUILD)/bench-results.md \
 	  $(if $(filter-out 0,$(QUICK)),--quick) $(if $(filter-out 0,$(SWEEP)),--sweep) \
@@ -120,14 +130,14 @@ ifneq ($(WINDOWS),0)
 endif
 
 # docs/plot.png, res/numkit.bmp and res/numkit.png, drawn by the code; make test checks they are current.
-pictures: build
+pictures: deps-test build
 	NUMKIT_WRITE_PICTURES=1 ./$(BUILD)/tests/numkit_tests --gtest_filter='Pictures.*'
 
 # The Debian package, $(BUILD)/numkit_<version>_<arch>.deb (needs dpkg-dev for its Depends),
 # and an install under PREFIX (DESTDIR=... stages it).
 PREFIX ?= /usr/local
 .PHONY: package install
-package: build
+package: deps-test build
 	cmake --build $(BUILD) --target package
 
 install: build

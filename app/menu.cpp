@@ -1,6 +1,7 @@
 #include "app/menu.h"
 
 #include "console/console.h"
+#include "console/menu.h"
 #include "console/progress.h"
 #include "linalg/determinant.h"
 #include "linalg/linear_system.h"
@@ -18,8 +19,6 @@ const char* const kInstitutionLine = "\t\tnumkit：行列式、方程、矩阵�
 const char* const kAuthorLine = "\t\t感谢使用numkit\n";
 
 namespace {
-
-const char kBorder[] = "\t\t - - - - - - - - - - - - - - - - - - - - - -\n";
 
 void enter_determinant() {
     print_text("\n\n\t\t\t\t亲，正在进入！");
@@ -40,25 +39,32 @@ void about_numkit() {
     pause_screen();
 }
 
-struct MenuItem {
-    char key;
-    const char* line;
-    int wait_after;  // ms after the line is drawn
-    void (*run)();   // nullptr: leave the menu
+const MenuLine kHead[] = {
+    {"\n\t\t        欢迎使用本程序,本程序的功能有：\n", 20},
+    {kMenuBorder, 17},
 };
 
 const MenuItem kItems[] = {
-    {'1', "\t\t|\t1: 任意阶行列式值的计算             |\n", 15, enter_determinant},
-    {'2', "\t\t|\t2: 一元高次方程的解                 |\n", 15, polynomial_roots_screen},
-    {'3', "\t\t|\t3: 非齐次线性组的解                 |\n", 12, linear_system_screen},
-    {'4', "\t\t|\t4: 高阶系统 劳斯判据稳定性分析      |\n", 10, routh_message},
-    {'5', "\t\t|\t5: 高阶系统 霍尔维兹判据稳定性分析  |\n", 8, hurwitz_screen},
-    {'6', "\t\t|\t6: (统计学)最小二估乘与线性系数分析 |\n", 5, statistics_menu},
-    {'7', "\t\t|\t7: 矩阵运算分析                     |\n", 4, matrix_menu},
-    {'8', "\t\t|\t8: 离散序列DFT变换,循环/线性卷积分析|\n", 3, convolution_menu},
-    {'9', "\t\t|\t9: 联系我！(作者信息)               |\n", 2, about_numkit},
-    {'0', "\t\t|\t0: 退出                             |\n", 2, nullptr},
+    {'1', "\t\t|\t1: 任意阶行列式值的计算             |\n", enter_determinant, 15},
+    {'2', "\t\t|\t2: 一元高次方程的解                 |\n", polynomial_roots_screen, 15},
+    {'3', "\t\t|\t3: 非齐次线性组的解                 |\n", linear_system_screen, 12},
+    {'4', "\t\t|\t4: 高阶系统 劳斯判据稳定性分析      |\n", routh_message, 10},
+    {'5', "\t\t|\t5: 高阶系统 霍尔维兹判据稳定性分析  |\n", hurwitz_screen, 8},
+    {'6', "\t\t|\t6: (统计学)最小二估乘与线性系数分析 |\n", statistics_menu, 5},
+    {'7', "\t\t|\t7: 矩阵运算分析                     |\n", matrix_menu, 4},
+    {'8', "\t\t|\t8: 离散序列DFT变换,循环/线性卷积分析|\n", convolution_menu, 3},
+    {'9', "\t\t|\t9: 联系我！(作者信息)               |\n", about_numkit, 2},
+    {'0', "\t\t|\t0: 退出                             |\n", nullptr, 2},
 };
+
+// Item 4 only prints a message, so the prompt names the items that are open.
+const MenuLine kFoot[] = {
+    {kMenuBorder, 1},
+    {kSignatureLine},
+    {"\t\t目前只开放1,2,3,5,6,7,8功能 请输入前面数字,选择相关功能："},
+};
+
+const Menu kMainMenu{kHead, kItems, kFoot};
 
 void introduction() {
     set_console_colours();
@@ -71,21 +77,6 @@ void introduction() {
     wait_ms(500);
     print_text("\n\n\n\t\t\t\tGO\tGO\n\n\n\n\n\t\t\t\tGO\tGO\n");
     wait_ms(300);
-}
-
-void draw_menu() {
-    print_text("\n\t\t        欢迎使用本程序,本程序的功能有：\n");
-    wait_ms(20);
-    print_text(kBorder);
-    wait_ms(17);
-    for (const MenuItem& item : kItems) {
-        print_text(item.line);
-        wait_ms(item.wait_after);
-    }
-    print_text(kBorder);
-    wait_ms(1);
-    print_text(kSignatureLine);
-    print_text("\t\t目前只开放1,2,3,5,6,7,8功能 请输入前面数字,选择相关功能：");
 }
 
 void farewell() {
@@ -104,7 +95,7 @@ void main_menu_session() {
     for (;;) {
         flush_input();
         clear_screen();
-        draw_menu();
+        draw_menu(kMainMenu);
         // The character widened as a signed char, as "%c" into a char gives it.
         int index = static_cast<signed char>(read_key()) - '0';
         if (static_cast<unsigned>(index) > 9) {
@@ -112,9 +103,7 @@ void main_menu_session() {
             wait_ms(1500);
             continue;
         }
-        const MenuItem* chosen = nullptr;
-        for (const MenuItem& item : kItems)
-            if (item.key - '0' == index) chosen = &item;
+        const MenuItem* chosen = menu_item(kMainMenu, '0' + index);
         if (!chosen->run) break;
         run_screen(chosen->run);
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -86,6 +87,9 @@ int numkit_main(int argc, char** argv) {
     try {
         // The processor's facts, read once: now, so no screen meets their allocations.
         cpu_info();
+        // This thread's exception state, made now: where it is made on the first throw
+        // (mingw), the refusal of an allocation that failed would abort instead.
+        (void)std::uncaught_exceptions();
         main_menu_session();
     } catch (const EndOfInput&) {
         // Input ran out: end at once, without the farewell.

@@ -5,9 +5,10 @@
 // tests (console/memory_console.h) are the two implementations, so a screen runs the same against
 // a person, a script or a test.
 //
-// Input is taken a line at a time into one buffer, as a console delivers it after Enter.
-// Reads take from the buffer and refill it with the next whole line; flush_input drops the rest
-// of the buffered line. At end of input every read throws EndOfInput, which unwinds to main.
+// Input is taken a line at a time into one buffer (console/line_reader.h), as a console
+// delivers it after Enter. Reads take from the buffer and refill it with the next whole line;
+// flush_input drops the rest of the buffered line. At end of input every read throws
+// EndOfInput, which unwinds to main.
 //
 // A line of any length is read in bounded memory: a console hands a long line over in pieces,
 // and only the number being read is held whole (up to kMaxNumberText bytes; characters of a
@@ -21,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "console/line_reader.h"
 
 // Thrown by any read when standard input is exhausted; main catches it and ends cleanly.
 struct EndOfInput {};
@@ -49,17 +52,11 @@ public:
     // Whether status() shows anything here; without it no thread is started to draw it.
     virtual bool shows_status() const { return false; }
 
-    // The line buffer shared by every read: the current line, or the part of a long one
-    // being read. The reads keep the state below.
-    std::string line;
-    std::size_t pos = 0;
-    bool line_open = false;   // line does not yet hold its line's end
-    bool dropping = false;    // the rest of the line is discarded as it comes
-    bool held_cr = false;     // a '\r' that ended a piece: "\r\n" or a character
+private:
+    // The input every read of this console shares (console/line_reader.h).
+    friend LineReader& line_reader(Console& c);
+    LineReader reader_{*this};
 };
-
-constexpr std::size_t kLinePiece = std::size_t{1} << 16;
-constexpr std::size_t kMaxNumberText = std::size_t{1} << 20;
 
 // The console the primitives use; tests swap in their own.
 void set_console(Console* c);

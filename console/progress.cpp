@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <utility>
 
 #include "console/console.h"
 
@@ -37,12 +40,16 @@ std::atomic<long long> stopped_at_ns{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<long long>::is_always_lock_free);
 
-// Known only to the thread that runs the computation (the screen's thread).
-thread_local int depth = 0;
-thread_local bool held = false;
-thread_local double base = 0.0;
-thread_local double span = 1.0;
-thread_local int cancel_countdown = 0;
+// Known only to the thread that runs the computation (the screen's thread). Not thread_local:
+// where thread-local storage is emulated (mingw), a thread's first touch of each takes memory
+// and aborts when there is none.
+int depth = 0;
+bool held = false;
+double base = 0.0;
+double span = 1.0;
+int cancel_countdown = 0;
+
+void (*fail_ticker_start)() = nullptr;  // progress_fail_ticker_start
 
 long long now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -68,6 +75,7 @@ public:
     void start(Console* console, const char* what) {
         {
             std::lock_guard<std::mutex> lock(m_);
+            if (console && fail_ticker_start) std::exchange(fail_ticker_start, nullptr)();
             if (console && !thread_.joinable()) thread_ = std::thread([this] { run(); });
             console_ = console;
             what_ = what;
@@ -123,6 +131,9 @@ private:
     }
 
     void run() {
+        // This thread's exception state, made now: where it is made on the first throw
+        // (mingw), memory that has run out then would abort.
+        (void)std::uncaught_exceptions();
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
             if (!console_) {
@@ -147,9 +158,13 @@ private:
             }
             double seconds = std::chrono::duration<double>(before_ + (now - stretch_)).count();
             double f = fraction.load(std::memory_order_relaxed);
-            console_->status(progress_text(what_, f, seconds));
             shown_ = true;
             drawn_ = now;
+            try {
+                console_->status(progress_text(what_, f, seconds));
+            } catch (const std::bad_alloc&) {
+                // No memory for the line this time: the next one is drawn in its turn.
+            }
             cv_.wait_until(lock, steady_time(drawn_ + kRedrawEvery));
         }
     }
@@ -203,13 +218,19 @@ std::string progress_text(const char* what, double f, double seconds) {
 }
 
 Progress::Progress(const char* what) {
-    if (depth++ > 0) return;
-    base = 0.0;
-    span = 1.0;
+    if (depth > 0) {
+        ++depth;
+        return;
+    }
     fraction.store(0.0, std::memory_order_relaxed);
-    state.store(kComputing);
+    // The ticker first: when its thread cannot be made (std::system_error, std::bad_alloc,
+    // refused by run_within_memory), this computation has not begun and leaves nothing behind.
     Console* c = current_console();
     ticker().start(c && c->shows_status() ? c : nullptr, what);
+    depth = 1;
+    base = 0.0;
+    span = 1.0;
+    state.store(kComputing);
 }
 
 Progress::~Progress() {
@@ -304,3 +325,5 @@ void progress_clock_resumed() {
     long long at = stopped_at_ns.exchange(0);
     if (at != 0) stopped_ns.fetch_add(now_ns() - at);
 }
+
+void progress_fail_ticker_start(void (*fail)()) { fail_ticker_start = fail; }

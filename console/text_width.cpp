@@ -56,22 +56,7 @@ char32_t decode_utf8(const unsigned char* p, std::size_t len) {
            (char32_t{p[2] & 0x3Fu} << 6) | (p[3] & 0x3Fu);
 }
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (ascii_upper(*a) != ascii_upper(*b)) return false;
-    return *a == *b;
-}
-
 }  // namespace
-
-bool is_gb_charset(const char* name) {
-    if (!name) return false;
-    for (const char* gb : {"GB18030", "GBK", "GB2312", "EUC-CN"})
-        if (same_name(name, gb)) return true;
-    return false;
-}
 
 int codepoint_columns(char32_t c) {
     if (c < 0x300) return 1;

@@ -11,10 +11,6 @@
 
 enum class TextCoding { utf8, gb };
 
-// Whether a charset name, as the system gives it (nl_langinfo(CODESET), any case), is one of
-// the GB family numkit converts its texts to.
-bool is_gb_charset(const char* name);
-
 // Bytes of the character that starts at p (n > 0 bytes available): 1 for a stray byte, 0 when
 // the character is cut short by the end of what has arrived so far.
 std::size_t char_length(TextCoding coding, const char* p, std::size_t n);

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/progress.h"
+#include "console/size_entry.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
@@ -27,46 +28,34 @@ void say_order_too_large() {
     print_text(kAgain);
 }
 
-// Asks again while the order is 1, negative or too large for memory. After a refusal (an
-// order whose computation found no memory) the first prompt is that refusal.
-int read_order(bool refused) {
-    if (refused)
-        say_order_too_large();
-    else
-        print_text("输入0退出，请输入行列式的阶数: ");
-    int n = read_int();
+// Asks again while the order is 1 or negative.
+int read_order() {
     for (;;) {
-        if (n == 1 || n < 0) {
-            clear_screen();
-            print_text(kAgain);
-        } else if (!fits_in_memory(matrix_doubles(n, n) +
-                                   elimination_workspace_doubles(n, n))) {
-            say_order_too_large();
-        } else {
-            return n;
-        }
-        n = read_int();
+        int n = read_int();
+        if (n != 1 && n >= 0) return n;
+        clear_screen();
+        print_text(kAgain);
     }
 }
+
+// The matrix and the elimination's workspace.
+double order_doubles(double n) { return matrix_doubles(n, n) + elimination_workspace_doubles(n, n); }
+
+// An order too large for memory is refused with the screen's own message and read again.
+int read_order_that_fits() { return read_size_that_fits(order_doubles, read_order, say_order_too_large); }
 
 }  // namespace
 
 void determinant_screen() {
     clear_screen();
     flush_input();
-    bool refused = false;
     for (;;) {
-        if (!refused) {
-            clear_screen();
-            flush_input();
-        }
-        int n = read_order(refused);
-        if (n == 0) {
-            print_text("欢迎使用，按任意键结束\n");
-            pause_screen();
-            return;
-        }
-        refused = !run_within_memory([n] {
+        clear_screen();
+        flush_input();
+        print_text("输入0退出，请输入行列式的阶数: ");
+        // An order whose computation finds no memory is refused and read again at once.
+        int n = run_for_size(read_order_that_fits, [](int n) {
+            if (n == 0) return;
             Matrix a(n, n);
             print_text("请输入行列式：\n");
             read_matrix(a, n, n);
@@ -81,6 +70,11 @@ void determinant_screen() {
             print_fixed(value, 6, "\n");
             pause_screen();
             clear_screen();
-        });
+        }, say_order_too_large);
+        if (n == 0) {
+            print_text("欢迎使用，按任意键结束\n");
+            pause_screen();
+            return;
+        }
     }
 }

@@ -2,10 +2,11 @@
 // with B the identity for the inverse, and shows [I | A^-1 B] itself.
 #include "console/console.h"
 #include "console/progress.h"
+#include "console/size_entry.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
-#include "linalg/size_entry.h"
+#include "linalg/screen_sizes.h"
 
 namespace {
 
@@ -13,20 +14,16 @@ namespace {
 // is refused and read again.
 void times_b(Matrix& a, int n) {
     print_text("请输入B矩阵的列数，可以计算A逆乘B矩阵: ");
-    for (;;) {
-        int m = read_size_that_fits([n](double m) {
-            return matrix_doubles(n, n) + matrix_doubles(n, m) + solver_doubles(n, m);
-        });
-        bool done = run_within_memory([&a, n, m] {
-            Matrix b(n, m);
-            print_text("请输入B矩阵：\n");
-            read_matrix(b, n, m);
-            Progress progress("正在计算A逆乘B…");
-            solve_augmented(a, n, b, m);
-        });
-        if (done) return;
-        say_too_large();
-    }
+    auto need = [n](double m) {
+        return matrix_doubles(n, n) + matrix_doubles(n, m) + solver_doubles(n, m);
+    };
+    run_for_size([&need] { return read_size_that_fits(need); }, [&a, n](int m) {
+        Matrix b(n, m);
+        print_text("请输入B矩阵：\n");
+        read_matrix(b, n, m);
+        Progress progress("正在计算A逆乘B…");
+        solve_augmented(a, n, b, m);
+    });
 }
 
 void inverse_of(Matrix& a, int n) {
@@ -50,20 +47,15 @@ void inverse_screen(int mode) {
                          : 2 * matrix_doubles(n, n) + solver_doubles(n, n);
     };
     // An order whose computation finds no memory is refused and read again.
-    for (;;) {
-        int n = read_size_that_fits(need);
-        bool done = run_within_memory([n, mode] {
-            Matrix a(n, n);
-            print_text("请输入A矩阵：\n");
-            read_matrix(a, n, n);
-            if (mode == 3)
-                times_b(a, n);
-            else
-                inverse_of(a, n);
-        });
-        if (done) break;
-        say_too_large();
-    }
+    run_for_size([&need] { return read_size_that_fits(need); }, [mode](int n) {
+        Matrix a(n, n);
+        print_text("请输入A矩阵：\n");
+        read_matrix(a, n, n);
+        if (mode == 3)
+            times_b(a, n);
+        else
+            inverse_of(a, n);
+    });
     pause_screen();
     clear_screen();
 }

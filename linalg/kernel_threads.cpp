@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -26,16 +27,7 @@ int every_core() {
 
 class Pool {
 public:
-    ~Pool() {
-        {
-            std::lock_guard<PoolMutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : workers_) t.join();
-    }
-
-    void run(int parts, int threads, const std::function<void(int)>& part) {
+    void run(int parts, int threads, const std::function<void(int, int)>& part) {
         grow(threads - 1);
         {
             std::lock_guard<PoolMutex> lock(mutex_);
@@ -48,7 +40,7 @@ public:
             ++generation_;
         }
         wake_.notify_all();
-        int finished = take_parts();
+        int finished = take_parts(0);
         std::unique_lock<PoolMutex> lock(mutex_);
         done_ += finished;
         // Every helper of this call has joined and left before the next call may start.
@@ -64,12 +56,12 @@ private:
         }
     }
 
-    int take_parts() {
+    int take_parts(int slot) {
         int finished = 0;
         for (;;) {
             int p = next_.fetch_add(1);
             if (p >= parts_) return finished;
-            if (!progress_cancelled()) (*job_)(p);  // a cancelled block's parts are skipped
+            if (!progress_cancelled()) (*job_)(p, slot);  // a cancelled block's parts are skipped
             ++finished;
         }
     }
@@ -78,14 +70,13 @@ private:
         unsigned long seen = 0;
         std::unique_lock<PoolMutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_) return;
+            wake_.wait(lock, [&] { return generation_ != seen; });
             seen = generation_;
             if (id >= helpers_) continue;
             ++active_;
             ++joined_;
             lock.unlock();
-            int finished = take_parts();
+            int finished = take_parts(id + 1);
             lock.lock();
             done_ += finished;
             --active_;
@@ -97,7 +88,7 @@ private:
     PoolMutex mutex_;
     PoolCondition wake_;
     PoolCondition finished_;
-    const std::function<void(int)>* job_ = nullptr;
+    const std::function<void(int, int)>* job_ = nullptr;
     std::atomic<int> next_{0};
     int parts_ = 0;
     int done_ = 0;
@@ -105,12 +96,15 @@ private:
     int joined_ = 0;
     int helpers_ = 0;
     unsigned long generation_ = 0;
-    bool stopping_ = false;
 };
 
+// Made in place and never destroyed: a destructor run at exit must first be registered, and
+// that takes memory the C library may not find, failing where no refusal can follow. At exit
+// the idle workers end with the process.
 Pool& pool() {
-    static Pool p;
-    return p;
+    alignas(Pool) static unsigned char room[sizeof(Pool)];
+    static Pool* p = new (room) Pool;
+    return *p;
 }
 
 }  // namespace
@@ -120,9 +114,13 @@ void set_kernel_threads(int count) { requested = count > 0 ? count : 0; }
 int kernel_threads() { return requested > 0 ? requested : every_core(); }
 
 void run_parts(int parts, const std::function<void(int)>& part) {
+    run_parts_with_slots(parts, [&part](int p, int) { part(p); });
+}
+
+void run_parts_with_slots(int parts, const std::function<void(int, int)>& part) {
     int threads = std::min(kernel_threads(), parts);
     if (threads <= 1) {
-        for (int p = 0; p < parts && !progress_cancelled(); ++p) part(p);
+        for (int p = 0; p < parts && !progress_cancelled(); ++p) part(p, 0);
     } else {
         pool().run(parts, threads, part);
     }

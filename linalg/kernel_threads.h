@@ -16,6 +16,12 @@ int kernel_threads();
 // computation is cancelled, the parts not yet begun are skipped and it throws Cancelled.
 void run_parts(int parts, const std::function<void(int)>& part);
 
+// The same, with the slot of the thread that runs each part: part(p, slot), slot 0 the calling
+// thread and 1 ... min(kernel_threads(), parts) - 1 the workers. A part that needs room of its
+// own takes it by its slot from room the kernel made before, on the calling thread, where a
+// failed allocation is refused like any other (a worker has nowhere to refuse it).
+void run_parts_with_slots(int parts, const std::function<void(int, int)>& part);
+
 // How many parts work of the given size (in multiply-adds) is worth splitting into, given
 // `units` independent pieces: 1 for small work, so small sizes pay no thread overhead.
 int parts_for(double work, int units);

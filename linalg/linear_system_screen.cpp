@@ -2,9 +2,10 @@
 // and solved by solve_augmented, which shows every stage itself.
 #include "console/console.h"
 #include "console/progress.h"
+#include "console/size_entry.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
-#include "linalg/size_entry.h"
+#include "linalg/screen_sizes.h"
 
 namespace {
 
@@ -18,20 +19,13 @@ double system_doubles(double n) {
 void linear_system_screen() {
     clear_screen();
     flush_input();
-    bool refused = false;  // the refusal asks for the size again
     for (;;) {
-        if (!refused) {
-            clear_screen();
-            flush_input();
-            print_text("输入0退出，请输入方程的元数（系数矩阵的阶数），本程序可以计算出 解: ");
-        }
-        int n = read_size_that_fits(system_doubles);
-        if (n == 0) {
-            print_text("欢迎使用，按任意键结束\n");
-            pause_screen();
-            return;
-        }
-        refused = !run_within_memory([n] {
+        clear_screen();
+        flush_input();
+        print_text("输入0退出，请输入方程的元数（系数矩阵的阶数），本程序可以计算出 解: ");
+        // A size whose computation finds no memory is refused and read again at once.
+        int n = run_for_size([] { return read_size_that_fits(system_doubles); }, [](int n) {
+            if (n == 0) return;
             Matrix a(n, n);
             print_text("请输入系数矩阵：\n");
             read_matrix(a, n, n);
@@ -47,6 +41,10 @@ void linear_system_screen() {
             pause_screen();
             clear_screen();
         });
-        if (refused) say_too_large();
+        if (n == 0) {
+            print_text("欢迎使用，按任意键结束\n");
+            pause_screen();
+            return;
+        }
     }
 }

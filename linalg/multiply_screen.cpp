@@ -1,10 +1,11 @@
 // Matrix multiplication: A (ra x ca) times B (rb x cb), typed by the user. The sizes are asked
 // again until A has as many columns as B has rows; matrix_product shows the result.
 #include "console/console.h"
+#include "console/size_entry.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
-#include "linalg/size_entry.h"
+#include "linalg/screen_sizes.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 // A^0 is the identity.
 #include "console/console.h"
 #include "console/progress.h"
+#include "console/size_entry.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
-#include "linalg/size_entry.h"
+#include "linalg/screen_sizes.h"
 
 namespace {
 
@@ -25,33 +26,28 @@ void power_screen() {
     flush_input();
     print_text("\t请输入 A方阵的阶数：");
     // An order whose computation finds no memory is refused and read again.
-    for (;;) {
-        int n = read_size_that_fits(power_doubles);
+    run_for_size([] { return read_size_that_fits(power_doubles); }, [](int n) {
         flush_input();
-        bool done = run_within_memory([n] {
-            Matrix a(n, n);
-            print_text("请输入A矩阵：\n");
-            read_matrix(a, n, n);
-            print_text("你刚输入的A矩阵是：\n");
-            print_matrix(a, n, n, 3, "  ");
-            print_text("请输入乘方的次数：\n");
-            int p = read_size();
-            flush_input();
-            Matrix power = p == 0 ? identity(n) : a.copy();
-            {
-                Progress progress("正在计算矩阵的乘方…");
-                for (int k = 1; k < p; ++k) {
-                    const double steps = p - 1;
-                    ProgressStage step((k - 1) / steps, k / steps);
-                    print("第%d次相乘后：\n", k);
-                    power = matrix_product(a, n, n, power, n, n);
-                }
+        Matrix a(n, n);
+        print_text("请输入A矩阵：\n");
+        read_matrix(a, n, n);
+        print_text("你刚输入的A矩阵是：\n");
+        print_matrix(a, n, n, 3, "  ");
+        print_text("请输入乘方的次数：\n");
+        int p = read_size();
+        flush_input();
+        Matrix power = p == 0 ? identity(n) : a.copy();
+        {
+            Progress progress("正在计算矩阵的乘方…");
+            for (int k = 1; k < p; ++k) {
+                const double steps = p - 1;
+                ProgressStage step((k - 1) / steps, k / steps);
+                print("第%d次相乘后：\n", k);
+                power = matrix_product(a, n, n, power, n, n);
             }
-            print_text("最终结果是：\n");
-            print_matrix(power, n, n, 3, "  ");
-            pause_screen();
-        });
-        if (done) return;
-        say_too_large();
-    }
+        }
+        print_text("最终结果是：\n");
+        print_matrix(power, n, n, 3, "  ");
+        pause_screen();
+    });
 }

@@ -49,12 +49,19 @@ ProductShape shape_for(int ca, int cb) {
 
 int a_rows_for(int ra) { return std::min(ra, kARowTiles * kernel_sizes().tile_rows); }
 
-// Each thread's room for its copy of rows of A: kept from one product to the next, as a fresh
-// block would cost more to map and clear than the copy saves.
-double* rows_of_a(std::size_t doubles) {
-    thread_local std::vector<double> room;
-    if (room.size() < doubles) room.resize(doubles);
-    return room.data();
+// The threads' room for their copies of rows of A, one after another by slot:
+// kept from one product to the next, as a fresh block would cost more to map and clear than
+// the copy saves. Made on the calling thread, before the threads start.
+std::vector<double> a_rooms;
+
+double* rooms_of_a(std::size_t doubles_each, int threads) {
+    const std::size_t doubles = doubles_each * static_cast<std::size_t>(threads);
+    if (a_rooms.size() < doubles) {
+        // The old room goes first: the workspace counts one room, not two.
+        std::vector<double>().swap(a_rooms);
+        a_rooms.resize(doubles);
+    }
+    return a_rooms.data();
 }
 
 }  // namespace
@@ -118,10 +125,11 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
             // part's rows of A are copied out in groups, each row's run of terms contiguous,
             // so a tile's multipliers share cache lines with nothing else.
             parts = parts_for(static_cast<double>(ra) * kb * (j1 - j0), units);
-            run_parts(parts, [&](int p) {
+            double* rooms = rooms_of_a(a_part, std::min(parts, kernel_threads()));
+            run_parts_with_slots(parts, [&](int p, int slot) {
                 int i0 = split(units, parts, p) * row_unit;
                 int i1 = std::min(ra, split(units, parts, p + 1) * row_unit);
-                double* ap = rows_of_a(a_part);
+                double* ap = rooms + static_cast<std::size_t>(slot) * a_part;
                 for (int g = i0; g < i1; g += a_rows) {
                     const int ge = std::min(i1, g + a_rows);
                     for (int i = g; i < ge; ++i) {

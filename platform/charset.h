@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// Whether a charset name (any case) is one of the GB family the texts are converted to:
+// GB18030, GBK, GB2312, EUC-CN or CP936. The one test for it, on every system.
+bool is_gb_charset(const char* name);
+
 class CharsetConverter {
 public:
     // charset: a name as nl_langinfo(CODESET) gives it. Anything but the GB family converts

@@ -9,6 +9,7 @@
 
 #include "platform/double_double.h"
 #include "platform/portable_math.h"
+#include "platform/power_of_two.h"
 
 double modulus(double re, double im) {
     double a = std::fabs(re), b = std::fabs(im);
@@ -19,23 +20,10 @@ double modulus(double re, double im) {
     // a = m 2^e: divide both by 2^e (exact for a; b may lose bits far below a's last one).
     long long e = static_cast<long long>(std::bit_cast<std::uint64_t>(a) >> 52) - 1023;
     if (e == -1023) e = -1022 - 52;  // a subnormal: a coarse scale suffices
-    auto scale_by = [](double x, long long k) {
-        while (k > 0) {
-            long long step = k > 1000 ? 1000 : k;
-            x *= std::bit_cast<double>(static_cast<std::uint64_t>(1023 + step) << 52);
-            k -= step;
-        }
-        while (k < 0) {
-            long long step = k < -1000 ? 1000 : -k;
-            x *= std::bit_cast<double>(static_cast<std::uint64_t>(1023 - step) << 52);
-            k += step;
-        }
-        return x;
-    };
-    a = scale_by(a, -e);
-    b = scale_by(b, -e);
+    a = scale_by_power_of_two(a, -e);
+    b = scale_by_power_of_two(b, -e);
     DoubleDouble s = two_prod(a, a) + two_prod(b, b);
     double r0 = std::sqrt(s.hi);
     DoubleDouble r = fast_two_sum(r0, (s - two_prod(r0, r0)).hi / (2 * r0));
-    return scale_by(r.hi + r.lo, e);
+    return scale_by_power_of_two(r.hi + r.lo, e);
 }

@@ -1,10 +1,10 @@
 #include "platform/portable_math.h"
 
-#include <bit>
 #include <cstdint>
 #include <limits>
 
 #include "platform/double_double.h"
+#include "platform/power_of_two.h"
 
 namespace {
 
@@ -34,10 +34,6 @@ DoubleDouble sin_or_cos(DoubleDouble r, bool odd) {
     return sum;
 }
 
-double power_of_two(int k) {  // -1022 <= k <= 1023
-    return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
-}
-
 }  // namespace
 
 double portable_cos(double x) {
@@ -64,11 +60,6 @@ double portable_exp(double x) {
         term = term * r / static_cast<double>(n);
         sum = sum + term;
     }
-    // sum * 2^k in two exact steps, so the exponent never leaves the range a double holds;
-    // only a subnormal result rounds a second time.
-    int e = static_cast<int>(k);
-    int first = e / 2, second = e - first;
-    double hi = sum.hi * power_of_two(first);
-    double lo = sum.lo * power_of_two(first);
-    return (hi + lo) * power_of_two(second);
+    // sum 2^k: only a subnormal result rounds a second time.
+    return scale_by_power_of_two(sum.hi + sum.lo, k);
 }

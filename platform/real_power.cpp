@@ -11,6 +11,7 @@
 
 #include "platform/double_double.h"
 #include "platform/portable_math.h"
+#include "platform/power_of_two.h"
 
 namespace {
 
@@ -71,20 +72,9 @@ double real_power(double y, double t) {
     if (t == 1) return y;
     long long k = 0;
     DoubleDouble v = exp_dd(log_dd(y) * t, k);
-    double r = v.hi + v.lo;
-    // r 2^k, with r in about [0.7, 1.5]: exact but for a subnormal result (a subnormal y,
-    // t near 1), which is rounded twice.
-    while (k > 0) {
-        long long step = k > 1000 ? 1000 : k;
-        r *= std::bit_cast<double>(static_cast<std::uint64_t>(1023 + step) << 52);
-        k -= step;
-    }
-    while (k < 0) {
-        long long step = k < -1000 ? 1000 : -k;
-        r *= std::bit_cast<double>(static_cast<std::uint64_t>(1023 - step) << 52);
-        k += step;
-    }
-    return r;
+    // (v.hi + v.lo) 2^k, with the sum in about [0.7, 1.5]: exact but for a subnormal result
+    // (a subnormal y, t near 1), which is rounded twice.
+    return scale_by_power_of_two(v.hi + v.lo, k);
 }
 
 double real_log(double y) {

@@ -1,11 +1,13 @@
 // Main menu item 5: the Hurwitz stability test, one polynomial after another until the
 // degree 0 is entered.
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/progress.h"
+#include "console/size_entry.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 #include "poly/hurwitz.h"
@@ -19,11 +21,8 @@ double doubles_for_degree(double n) {
 }
 
 int read_degree() {
-    for (;;) {
-        int n = read_size();
-        if (n < INT_MAX / 2 && fits_in_memory(doubles_for_degree(n))) return n;
-        say_too_large();
-    }
+    return read_size_that_fits(
+        [](double n) { return n < INT_MAX / 2 ? doubles_for_degree(n) : HUGE_VAL; });
 }
 
 // The criterion needs a positive leading coefficient; the whole polynomial is typed again.
@@ -70,15 +69,10 @@ void test_polynomial(int n) {
 }  // namespace
 
 void hurwitz_screen() {
-    bool refused = false;  // the refusal asks for the degree again
     for (;;) {
-        if (!refused) {
-            clear_screen();
-            print_text("请输入方程的最高次数，如果输入0 则退出！注意最高次项系数一定要是正的：");
-        }
-        int n = read_degree();
-        if (n == 0) return;
-        refused = !run_within_memory([n] { test_polynomial(n); });
-        if (refused) say_too_large();
+        clear_screen();
+        print_text("请输入方程的最高次数，如果输入0 则退出！注意最高次项系数一定要是正的：");
+        // A degree whose computation finds no memory is refused and read again at once.
+        if (run_for_size(read_degree, [](int n) { if (n > 0) test_polynomial(n); }) == 0) return;
     }
 }

@@ -9,9 +9,13 @@ std::vector<double> poly_coeffs(1, 0.0);
 
 namespace {
 
+// Kept from one value to the next, as the polynomial is (one thread evaluates it). Made with
+// the program, not on first use: a thread's first touch of a thread_local vector would
+// register its destructor with memory that may fail to come.
+std::vector<double> powers;
+
 // x^0 ... x^n, each the correctly rounded power, formed one from the other.
 const std::vector<double>& powers_of(double x, int n) {
-    thread_local std::vector<double> powers;
     integer_powers(x, n < 0 ? 0 : n, powers);
     return powers;
 }

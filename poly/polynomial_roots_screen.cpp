@@ -22,6 +22,7 @@
 
 #include "console/console.h"
 #include "console/progress.h"
+#include "console/size_entry.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "platform/portable_math.h"
@@ -36,11 +37,8 @@ namespace {
 constexpr double kArraysPerDegree = 16;
 
 int read_degree() {
-    for (;;) {
-        int n = read_size();
-        if (n < INT_MAX && fits_in_memory(kArraysPerDegree * (n + 1.0))) return n;
-        say_too_large();
-    }
+    return read_size_that_fits(
+        [](double n) { return n < INT_MAX ? kArraysPerDegree * (n + 1) : HUGE_VAL; });
 }
 
 // Zero leading coefficients lower the degree: 0x^3 + x^2 - 3x + 2 is a quadratic.

@@ -5,12 +5,11 @@
 // apart: when they grow past 2^400 they are scaled down and E goes up, and each coefficient
 // enters scaled by 2^-E (exact, or far below the sum's last place). The step p / p' does not
 // depend on E; comparing |p| at two points compares E first.
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "platform/double_double.h"
 #include "platform/portable_math.h"
+#include "platform/power_of_two.h"
 #include "poly/root_check.h"
 #include "poly/root_polish.h"
 
@@ -25,11 +24,6 @@ Complex operator*(Complex x, Complex y) {
 }
 Complex operator+(Complex x, Complex y) { return {x.re + y.re, x.im + y.im}; }
 Complex scaled(Complex x, double f) { return {x.re * f, x.im * f}; }
-
-// 2^k for |k| <= 1000.
-double power_of_two(long long k) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + k) << 52);
-}
 
 struct Evaluation {
     Complex p, d;    // p(z) 2^-E, p'(z) 2^-E

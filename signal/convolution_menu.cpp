@@ -1,6 +1,7 @@
 // The convolution sub-menu, and what its two screens share.
 #include "console/console.h"
-#include "console/progress.h"
+#include "console/menu.h"
+#include "console/size_entry.h"
 #include "signal/convolution.h"
 
 const char* const kGraphicsNote =
@@ -9,49 +10,33 @@ const char* const kGraphicsNote =
 
 namespace {
 
-struct MenuItem {
-    char key;
-    void (*run)();
+const MenuLine kHead[] = {
+    {kMenuBorder},
+    {"\t\t|\t: 欢迎使用,离散序列卷积分分析系统   |\n"},
 };
 
 const MenuItem kItems[] = {
-    {'1', full_convolution_screen},
-    {'2', segmented_convolution_screen},
+    {'1', "\t\t|\t: 1:完整计算X(n)循环卷积分          |\n", full_convolution_screen},
+    {'2', "\t\t|\t: 2:分段计算计算循环卷积分          |\n", segmented_convolution_screen},
+    {'0', "\t\t|\t: 0：退出                           |\n", nullptr},
 };
 
-const char* const kMenuLines[] = {
-    "\t\t - - - - - - - - - - - - - - - - - - - - - -\n",
-    "\t\t|\t: 欢迎使用,离散序列卷积分分析系统   |\n",
-    "\t\t|\t: 1:完整计算X(n)循环卷积分          |\n",
-    "\t\t|\t: 2:分段计算计算循环卷积分          |\n",
-    "\t\t|\t: 0：退出                           |\n",
-    "\t\t - - - - - - - - - - - - - - - - - - - - - -\n",
-    "\t请输入序号：",
+const MenuLine kFoot[] = {
+    {kMenuBorder},
+    {"\t请输入序号："},
 };
 
 }  // namespace
 
 Sequence sequence_of_typed_length() {
-    for (;;) {
-        int n = read_size();
-        Sequence s;
-        if (fits_in_memory(n) && run_within_memory([&s, n] { s = Sequence(n); })) return s;
-        say_too_large();
-    }
+    Sequence s;
+    run_for_size([] { return read_size_that_fits([](double n) { return n; }); },
+                 [&s](int n) { s = Sequence(n); });
+    return s;
 }
 
 void read_samples(double* values, int count) {
     for (int i = 0; i < count; ++i) values[i] = read_double();
 }
 
-void convolution_menu() {
-    for (;;) {
-        clear_screen();
-        flush_input();
-        for (const char* line : kMenuLines) print_text(line);
-        int key = read_key();
-        if (key == '0') return;
-        for (const MenuItem& item : kItems)
-            if (item.key == key) run_screen(item.run);
-    }
-}
+void convolution_menu() { run_menu({kHead, kItems, kFoot}); }

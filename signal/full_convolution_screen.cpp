@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/size_entry.h"
 #include "linalg/matrix.h"
 #include "signal/circular_convolve.h"
 #include "signal/convolution.h"
@@ -31,12 +32,10 @@ void echo_sequence(const char* heading, const Sequence& s) {
 }
 
 // L as typed; a count whose matrices would not fit in memory is refused and read again.
+// L may be anything: one not above zero is refused further on, with the shorter lengths.
 int read_point_count() {
-    for (;;) {
-        int l = read_int();
-        if (l <= 0 || fits_in_memory(circular_convolve_doubles(l) + l)) return l;
-        say_too_large();
-    }
+    return read_size_that_fits(
+        [](double l) { return l <= 0 ? 0 : circular_convolve_doubles(l) + l; }, read_int);
 }
 
 // The circular convolution in l points, shown as a stem plot.

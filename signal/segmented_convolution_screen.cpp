@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/size_entry.h"
 #include "linalg/matrix.h"
 #include "platform/portable_math.h"
 #include "signal/circular_convolve.h"
@@ -33,19 +34,19 @@ Sequence demonstration_signal() {
     return x;
 }
 
-// A segment length of at least 1 whose circulant fits in memory.
-int read_segment_length() {
+// A segment length of at least 1.
+int read_positive_length() {
     for (;;) {
         int m = read_int();
-        if (m < 1) {
-            flush_input();
-            print_text("亲，分段长度至少是1，请重新输入：");
-        } else if (!fits_in_memory(circular_convolve_doubles(m))) {
-            say_too_large();
-        } else {
-            return m;
-        }
+        if (m >= 1) return m;
+        flush_input();
+        print_text("亲，分段长度至少是1，请重新输入：");
     }
+}
+
+// A segment length whose circulant fits in memory.
+int read_segment_length() {
+    return read_size_that_fits(circular_convolve_doubles, read_positive_length);
 }
 
 long long segment_count(int a, int m) { return (static_cast<long long>(a) + m - 1) / m; }
@@ -56,14 +57,12 @@ long long positions_needed(int a, int m, int n) {
 
 // The length of h, refused when the run's matrices and buffers would not fit.
 int read_kernel_length(int a, int m) {
-    for (;;) {
-        int n = read_size();
-        double l = static_cast<double>(m) + n - 1;
-        double need = circular_convolve_doubles(l) + m + 2.0 * positions_needed(a, m, n) + n;
+    return read_size_that_fits([a, m](double n) {
+        long long positions = positions_needed(a, m, static_cast<int>(n));
         // The plots count their samples in an int.
-        if (positions_needed(a, m, n) <= INT_MAX && fits_in_memory(need)) return n;
-        say_too_large();
-    }
+        if (positions > INT_MAX) return HUGE_VAL;
+        return circular_convolve_doubles(m + n - 1) + m + 2.0 * positions + n;
+    });
 }
 
 // h of length n, read, then each segment convolved with it and shown, and the sum shown.
@@ -107,11 +106,7 @@ void segmented_convolution_screen() {
     int m;
     if (key == 'Y' || key == 'y') {
         print_text("请输入平均分段的长度M,即将演示x(n)=cos(pi*n/10)+cos(2*pi*n/5)：");
-        for (;;) {
-            m = read_segment_length();
-            if (run_within_memory([&x] { x = demonstration_signal(); })) break;
-            say_too_large();
-        }
+        m = run_for_size(read_segment_length, [&x](int) { x = demonstration_signal(); });
     } else {
         print_text("请输入序列1,x(n)的长度a:");
         x = sequence_of_typed_length();
@@ -122,9 +117,6 @@ void segmented_convolution_screen() {
     }
     print_text("请输入序列2的长度：");
     // A length whose computation finds no memory is refused and read again.
-    for (;;) {
-        int n = read_kernel_length(x.len, m);
-        if (run_within_memory([&x, m, n] { convolve_in_segments(x, m, n); })) return;
-        say_too_large();
-    }
+    run_for_size([&x, m] { return read_kernel_length(x.len, m); },
+                 [&x, m](int n) { convolve_in_segments(x, m, n); });
 }

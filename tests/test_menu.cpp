@@ -100,3 +100,11 @@ TEST(Charset, Utf8TerminalsGetTheTextUnchanged) {
     utf8.append(out, "亲!再见了");
     EXPECT_EQ(out, "亲!再见了");
 }
+
+TEST(Charset, TheGbFamilyIsKnownByNameInAnyCase) {
+    for (const char* name : {"GB18030", "gbk", "Gb2312", "euc-cn", "CP936"})
+        EXPECT_TRUE(is_gb_charset(name)) << name;
+    for (const char* name : {"UTF-8", "GB", "GBKX", "GB_1988-80", "BIG5", ""})
+        EXPECT_FALSE(is_gb_charset(name)) << name;
+    EXPECT_FALSE(is_gb_charset(nullptr));
+}

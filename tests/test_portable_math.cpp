@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/portable_math.h"
+#include "platform/power_of_two.h"
 
 namespace {
 
@@ -64,4 +65,26 @@ TEST(PortableMath, ExpIsCorrectlyRounded) {
     EXPECT_EQ(portable_exp(-std::numeric_limits<double>::infinity()), 0.0);
     EXPECT_EQ(portable_exp(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(portable_exp(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(PowerOfTwo, ScalingIsExactUntilTheResultIsSubnormal) {
+    struct Case {
+        double x;
+        long long k;
+        double value;
+    };
+    const Case cases[] = {
+        {0x1.8p+0, 0, 0x1.8p+0},
+        {0x1.fffffffffffffp-1, 1024, 0x1.fffffffffffffp+1023},      // the largest double
+        {0x1.0p-1074, 2097, 0x1.0p+1023},                            // three steps up
+        {0x1.0p+1023, -2097, 0x1.0p-1074},                           // three steps down
+        {0x1.8p+0, 1024, std::numeric_limits<double>::infinity()},
+        {0x1.8p+0, -1074, 0x1.0p-1073},                              // 1.5 ulp: ties to even
+        {0x1.4p+0, -1074, 0x1.0p-1074},
+        {0x1.3p+0, -1070, 0x1.3p-1070},                              // subnormal, exact
+        {-0x1.0p+0, -1076, -0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scale_by_power_of_two(c.x, c.k), c.value) << std::hexfloat << c.x << " " << c.k;
+    EXPECT_TRUE(std::signbit(scale_by_power_of_two(-0x1.0p+0, -1076)));
 }

@@ -5,8 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "console/progress.h"
 #include "linalg/determinant.h"
@@ -289,4 +293,112 @@ TEST(CancelledKernel, NewtonsIterationStopsBetweenItsSteps) {
     Progress p("…");
     progress_cancel();
     EXPECT_THROW(newton_root(0.5), Cancelled);
+}
+
+namespace {
+
+// A console with a status line: the lines the ticker drew, in order ("" takes it away).
+class StatusConsole : public MemoryConsole {
+public:
+    using MemoryConsole::MemoryConsole;
+    void status(std::string_view text) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!text.empty() && refuse_lines > 0) {
+            --refuse_lines;
+            throw std::bad_alloc();
+        }
+        lines_.emplace_back(text);
+    }
+    bool shows_status() const override { return true; }
+    std::vector<std::string> lines() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+    // Lines from now whose drawing finds no memory.
+    int refuse_lines = 0;
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Waits for the ticker to draw a line (it does after half a second).
+bool status_drawn(StatusConsole& sc) {
+    for (int i = 0; i < 400 && sc.lines().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return !sc.lines().empty();
+}
+
+}  // namespace
+
+// A computation whose status line cannot be started (no thread to be had, or no memory for
+// it) is refused like a size too large, and leaves nothing behind: the screen asks again and
+// computes, an interrupt at the prompts after it is one at a prompt, and the next
+// computation shows its status line and takes it away.
+TEST(ProgressStart, ATickerThatCannotStartLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        void (*fail)();
+    };
+    const Case cases[] = {
+        {"no thread",
+         [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
+        {"no memory", [] { throw std::bad_alloc(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress_allow_cancel(true);
+        StatusConsole sc("2\n1 2 3 4\n2\n1 2 3 4\n0\n");
+        Console* before = current_console();
+        set_console(&sc);
+        progress_fail_ticker_start(c.fail);
+        try {
+            determinant_screen();
+        } catch (...) {
+            set_console(before);
+            progress_allow_cancel(false);
+            FAIL() << "the failed start escaped the screen";
+        }
+        const std::string refused = "请输入行列式：\n你刚输入的行列式是：\n1.00  2.00  \n3.00  4.00  \n"
+                                    "<clear>亲，阶数太大，内存放不下！ 亲，您输入无效了无效的数！ "
+                                    "输入0退出，请重新输入行列式的阶数: 请输入行列式：\n";
+        EXPECT_NE(sc.output().find(refused), std::string::npos) << sc.output();
+        EXPECT_NE(sc.output().find("该行列式的值是-2.000000\n<pause>"), std::string::npos)
+            << sc.output();
+        EXPECT_FALSE(progress_take_interrupt()) << "at a prompt an interrupt ends numkit";
+        EXPECT_FALSE(progress_cancelled());
+
+        {
+            Progress p("正在计算…");
+            progress_update(1, 4);
+            ASSERT_TRUE(status_drawn(sc)) << "no status line";
+            EXPECT_EQ(sc.lines().front().rfind("正在计算… 25%  已用 ", 0), 0u) << sc.lines().front();
+            progress_cancel();
+            EXPECT_THROW(progress_update(2, 4), Cancelled);
+        }
+        EXPECT_EQ(sc.lines().back(), "") << "the status line stayed";
+        EXPECT_FALSE(progress_take_interrupt());
+        set_console(before);
+        progress_allow_cancel(false);
+    }
+}
+
+// A status line the ticker has no memory for is left out; the computation and the lines after
+// it go on.
+TEST(ProgressStart, AStatusLineWithoutMemoryIsLeftOut) {
+    StatusConsole sc("");
+    sc.refuse_lines = 1;
+    Console* before = current_console();
+    set_console(&sc);
+    {
+        Progress p("正在计算…");
+        progress_update(1, 2);
+        EXPECT_TRUE(status_drawn(sc)) << "no line after the one left out";
+        progress_update(2, 2);
+    }
+    set_console(before);
+    ASSERT_GE(sc.lines().size(), 2u);
+    EXPECT_EQ(sc.lines()[0].rfind("正在计算… 50%  已用 ", 0), 0u) << sc.lines()[0];
+    EXPECT_EQ(sc.lines()[1], "");
 }

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 
-#include "console/text_width.h"
-
 namespace {
 
 // Length of the UTF-8 sequence that starts with byte b (1 for stray bytes).

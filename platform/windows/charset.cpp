@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "console/text_width.h"
-
 namespace {
 
 // The Windows code page of a charset name; 0 for the ones that need no conversion.
 UINT code_page_of(const char* cs) {
-    if (cs && _stricmp(cs, "CP936") == 0) return 936;
     if (!is_gb_charset(cs)) return 0;
     // GBK is GB18030's two-byte part, which holds every text numkit prints.
     if (_stricmp(cs, "GB18030") == 0) return IsValidCodePage(54936) ? 54936 : 936;

@@ -1,19 +1,22 @@
 // Allocation failure, injected: sessions that together visit every screen are run once to
-// count the allocations they make, then again with the n-th one failing (std::bad_alloc),
-// for every n (or every stride-th: NUMKIT_ALLOC_STRIDE), each in a child process of its own
-// and then all in this one. Each run must end as a refusal, at
-// the end of its input or the farewell, or, for an allocation outside any screen's
-// computation, as numkit ends when memory is exhausted; never a crash or an abort, and the
-// console is put back. Under the sanitizer build, a leak on any of these paths fails the run
-// at exit.
+// count the allocations they make, then again with the n-th one failing, for every n (or
+// every stride-th: NUMKIT_ALLOC_STRIDE), each in a child process of its own and then all in
+// this one. An allocation is any call of operator new, malloc, calloc or realloc, the C
+// library's own included (a failing malloc returns null, operator new throws
+// std::bad_alloc). Each run must end as a refusal, at the end of its input or the farewell,
+// or, for an allocation outside any screen's computation, as numkit ends when memory is
+// exhausted; never a crash or an abort (a signal), and the console is put back. Under the
+// sanitizer build, a leak on any of these paths fails the run at exit.
 //
-// This program replaces operator new and delete; only allocations on the thread that runs
-// the session are counted (the kernels' workers allocate nothing of their own).
+// This program replaces operator new and delete and wraps malloc, calloc and realloc; only
+// allocations on the thread that runs the session are counted (the kernels' workers
+// allocate nothing of their own).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -26,26 +29,42 @@
 #include "platform/cpu.h"
 #include "platform/graphics.h"
 
+// The allocator underneath: the sanitizer's under its build, the C library's otherwise.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void* __interceptor_malloc(std::size_t);
+extern "C" void* __interceptor_calloc(std::size_t, std::size_t);
+extern "C" void* __interceptor_realloc(void*, std::size_t);
+#define SYSTEM_ALLOC(name) __interceptor_##name
+#else
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+#define SYSTEM_ALLOC(name) __libc_##name
+#endif
+
 namespace {
 
+// Static storage, made before anything runs: malloc reads it from the first call on.
 thread_local bool counting = false;
 long allocations = 0;
 long fail_at = 0;  // 0: none fails
 bool failed = false;
 
+// Whether this allocation is the one that fails; it fails as malloc does, with ENOMEM.
+bool fails_now() {
+    if (!counting) return false;
+    if (++allocations != fail_at) return false;
+    failed = true;
+    errno = ENOMEM;
+    return true;
+}
+
 void* allocate(std::size_t n, std::size_t align) {
-    if (counting) {
-        ++allocations;
-        if (allocations == fail_at) {
-            failed = true;
-            throw std::bad_alloc();
-        }
-    }
     if (n == 0) n = 1;
     void* p = nullptr;
     if (align <= alignof(std::max_align_t)) {
         p = std::malloc(n);
-    } else if (posix_memalign(&p, align, n) != 0) {
+    } else if (!fails_now() && posix_memalign(&p, align, n) != 0) {
         p = nullptr;
     }
     if (!p) throw std::bad_alloc();
@@ -53,6 +72,15 @@ void* allocate(std::size_t n, std::size_t align) {
 }
 
 }  // namespace
+
+extern "C" void* malloc(std::size_t n) { return fails_now() ? nullptr : SYSTEM_ALLOC(malloc)(n); }
+extern "C" void* calloc(std::size_t count, std::size_t n) {
+    return fails_now() ? nullptr : SYSTEM_ALLOC(calloc)(count, n);
+}
+// realloc(p, 0) frees p: no allocation.
+extern "C" void* realloc(void* p, std::size_t n) {
+    return n != 0 && fails_now() ? nullptr : SYSTEM_ALLOC(realloc)(p, n);
+}
 
 void* operator new(std::size_t n) { return allocate(n, 0); }
 void* operator new[](std::size_t n) { return allocate(n, 0); }
@@ -95,7 +123,7 @@ class QuietConsole : public Console {
 public:
     explicit QuietConsole(std::string input) : input_(std::move(input)) {
         output_.reserve(kRoom);
-        line.reserve(kLinePiece + 1);
+        line_reader(*this).reserve(kLinePiece + 1);
     }
 
     void write(std::string_view text) override { append(text); }
@@ -161,7 +189,15 @@ Outcome run_session(const std::string& input, long n) {
 struct Session {
     const char* name;
     std::string input;
+    int threads = 1;  // the kernels' threads, in the child processes only
 };
+
+// A product large enough for two threads: the kernels start their worker on the way.
+std::string product_on_two_threads() {
+    std::string in = "7\n1\n128 128\n128 128\n";
+    for (int i = 0; i < 2 * 128 * 128; ++i) in += i % 7 == 0 ? "1\n" : "2 ";
+    return in + "0\n0\n";
+}
 
 std::vector<Session> sessions() {
     return {
@@ -180,6 +216,7 @@ std::vector<Session> sessions() {
         {"RefusalsAndBadInput",
          "1\n100000\n0\n3\n-1\nx\n100000\n0\n6\n1\n99999999\n2\n1 y 2\n3\n4 5\n"
          "7\n1\n1 2\n3 1\n1 2\n2 1\n5 6\n7 8\n0\n0\n"},
+        {"ProductOnTwoThreads", product_on_two_threads(), 2},
     };
 }
 
@@ -210,7 +247,7 @@ struct Fresh {
     End end = End::input;
 };
 
-Fresh run_fresh(const std::string& input, long n) {
+Fresh run_fresh(const Session& s, long n) {
     Fresh f;
     int fds[2];
     if (pipe(fds) != 0) return f;
@@ -218,7 +255,8 @@ Fresh run_fresh(const std::string& input, long n) {
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        Outcome o = run_session(input, n);
+        set_kernel_threads(s.threads);
+        Outcome o = run_session(s.input, n);
         Fresh r;
         r.allocations = allocations;
         r.refusals = refusals_in(o.output);
@@ -261,12 +299,14 @@ TEST_P(AllocationFailure, EveryFailureEndsAsARefusalOrACleanEnd) {
     const Session& s = GetParam();
     // In child processes forked before any session ran, each failing one allocation of its
     // first session, as numkit's one session meets them.
-    Fresh first = run_fresh(s.input, 0);
+    Fresh first = run_fresh(s, 0);
     ASSERT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.status;
     ASSERT_EQ(first.end, End::farewell) << "the session itself does not reach the farewell";
     long exhausted = 0, refusals = 0;
     for (long n = 1; n <= first.allocations; n += stride()) {
-        Fresh f = run_fresh(s.input, n);
+        Fresh f = run_fresh(s, n);
+        ASSERT_FALSE(WIFSIGNALED(f.status))
+            << "allocation " << n << ": killed by signal " << WTERMSIG(f.status);
         ASSERT_TRUE(WIFEXITED(f.status) && WEXITSTATUS(f.status) == 0)
             << "allocation " << n << ": status " << f.status;
         ASSERT_TRUE(f.failed) << "allocation " << n << " never came";
@@ -282,7 +322,9 @@ TEST_P(AllocationFailure, EveryFailureEndsAsARefusalOrACleanEnd) {
                 first.allocations, refusals, exhausted);
 
     // Again in this process, run after run: what earlier runs left behind (a capacity kept)
-    // spares later ones some allocations, and a few never come.
+    // spares later ones some allocations, and a few never come. Only on one thread: a child
+    // forked after this process had started the kernels' workers would wait for them.
+    if (s.threads > 1) return;
     Outcome clean = run_session(s.input, 0);
     const long total = allocations;
     const long refused_anyway = refusals_in(clean.output);
