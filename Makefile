@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps deps-test deps-windows deps-fuzz build run test test-asan windows test-windows fuzz-build fuzz-smoke fuzz fuzz-corpus fuzz-coverage bench pictures clean
+.PHONY: all deps deps-test deps-windows deps-fuzz build run test test-asan windows test-windows fuzz-build fuzz-smoke fuzz fuzz-corpus fuzz-coverage bench accuracy pictures clean
 
 all: build
 
@@ -128,6 +128,15 @@ ifneq ($(WINDOWS),0)
 	./scripts/wine-session.sh /usr/bin/python3 bench/run_bench.py --build $(BUILD) --only windows \
 	  --windows $(WIN_BUILD) --out $(BUILD)/bench-windows.md $(if $(filter-out 0,$(QUICK)),--quick)
 endif
+
+# How many numbers each linear-algebra, least-squares and Hurwitz screen prints wrong, how many
+# of those it warns about, and numpy's count on the same jobs, against mpmath at 80 digits (not
+# part of `make test`; a minute or two). ACCURACY_ARGS passes options, e.g. --numkit PATH.
+# The references come with the suite's packages (numpy, mpmath), the Windows and fuzzing sets left out.
+accuracy: build
+	@WINDOWS=0 FUZZ=0 ./scripts/install-deps.sh test
+	/usr/bin/python3 scripts/accuracy.py --self-test
+	/usr/bin/python3 scripts/accuracy.py --numkit $(BUILD)/numkit $(ACCURACY_ARGS)
 
 # docs/plot.png, res/numkit.bmp and res/numkit.png, drawn by the code; make test checks they are current.
 pictures: deps-test build
