@@ -191,11 +191,20 @@ class Session:
 
     def type(self, keys):
         data = keys.encode(self.encoding) if isinstance(keys, str) else keys
-        while data:
-            _, ready, _ = select.select([], [self.master], [], 0.1)
-            if ready:
-                data = data[os.write(self.master, data[:4096]):]
-            self.read_some(0)
+        # Never blocked in a write while numkit is blocked writing its echo to us.
+        flags = fcntl.fcntl(self.master, fcntl.F_GETFL)
+        fcntl.fcntl(self.master, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        try:
+            while data:
+                _, ready, _ = select.select([], [self.master], [], 0.1)
+                if ready:
+                    try:
+                        data = data[os.write(self.master, data[:4096]):]
+                    except BlockingIOError:
+                        pass
+                self.read_some(0)
+        finally:
+            fcntl.fcntl(self.master, fcntl.F_SETFL, flags)
 
     def ended(self):
         if self.status is None:

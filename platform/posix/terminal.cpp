@@ -37,6 +37,7 @@
 #include <string_view>
 
 #include "console/progress.h"
+#include "console/raw_lines.h"
 #include "console/text_width.h"
 #include "platform/charset.h"
 #include "platform/posix/line_editor.h"
@@ -56,7 +57,7 @@ TextCoding terminal_coding() {
     return is_gb_charset(nl_langinfo(CODESET)) ? TextCoding::gb : TextCoding::utf8;
 }
 
-class TerminalConsole : public SystemConsole {
+class TerminalConsole : public SystemConsole, private RawLines::Reads {
 public:
     TerminalConsole();
     ~TerminalConsole() override;
@@ -75,7 +76,8 @@ public:
 
 private:
     enum class Woken { input, timeout, event };
-    // The one place standard input is read: appends what is there to in_ (in_eof_ at the end).
+    // The one place standard input is read: appends what is there to in_ (raw_.at_end() after
+    // its end).
     void read_input();
     // Waits up to ms (-1: no limit) for input, a resize or a return from a stop.
     Woken wait_input(int ms);
@@ -83,6 +85,11 @@ private:
     bool next_key(Key& key);
     bool read_edited_line(std::string& line);
     bool read_plain_line(std::string& line);
+    // RawLines::Reads: standard input read, waited for, and the line source beside it.
+    bool read_more(std::string& bytes) override;
+    bool wait_for_input(int ms) override;
+    bool line_source_set() override;
+    bool line_from_source(std::string& typed) override;
     void key_without_editor();
     void track_columns(const char* p, std::size_t n);
     void draw_status();
@@ -91,9 +98,10 @@ private:
     std::recursive_mutex out_mutex_;
     std::string status_text_;  // the status line wanted, UTF-8; empty: none
     std::string out_;
-    std::string in_;
-    std::size_t in_pos_ = 0;
-    bool in_eof_ = false;
+    // Standard input as read: the keys the editor and the pauses take, the lines otherwise.
+    RawLines raw_;
+    std::string& in_ = raw_.bytes();
+    std::size_t& in_pos_ = raw_.taken();
     std::unique_ptr<CharsetConverter> charset_;
     TextCoding coding_ = TextCoding::utf8;
     LineEditor editor_{TextCoding::utf8};
@@ -275,22 +283,17 @@ void TerminalConsole::wait(int ms) {
     if (interactive && ms > 0) sleep_ms(ms);
 }
 
-void TerminalConsole::read_input() {
-    if (in_pos_ > 0) {
-        in_.erase(0, in_pos_);
-        in_pos_ = 0;
-    }
-    std::size_t had = in_.size();
-    in_.resize(had + (1 << 16));
+void TerminalConsole::read_input() { raw_.read_more(*this); }
+
+bool TerminalConsole::read_more(std::string& bytes) {
+    std::size_t had = bytes.size();
+    bytes.resize(had + (1 << 16));
     ssize_t n;
     do {
-        n = ::read(STDIN_FILENO, in_.data() + had, in_.size() - had);
+        n = ::read(STDIN_FILENO, bytes.data() + had, bytes.size() - had);
     } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        in_eof_ = true;
-        n = 0;
-    }
-    in_.resize(had + static_cast<std::size_t>(n));
+    bytes.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+    return n > 0;
 }
 
 TerminalConsole::Woken TerminalConsole::wait_input(int ms) {
@@ -314,7 +317,7 @@ bool TerminalConsole::next_key(Key& key) {
     for (;;) {
         if (in_pos_ < in_.size()) {
             std::size_t used = decode_key(coding_, in_.data() + in_pos_, in_.size() - in_pos_,
-                                          in_eof_ || waited_for_rest, key);
+                                          raw_.at_end() || waited_for_rest, key);
             if (used > 0) {
                 in_pos_ += used;
                 return true;
@@ -322,7 +325,7 @@ bool TerminalConsole::next_key(Key& key) {
             waited_for_rest = wait_input(kRestOfKeyMs) == Woken::timeout;
             continue;
         }
-        if (in_eof_) return false;
+        if (raw_.at_end()) return false;
         wait_input(-1);
     }
 }
@@ -414,7 +417,7 @@ bool TerminalConsole::read_edited_line(std::string& line) {
             editor_.resize(cols, shown, rows);
             continue;
         }
-        if (in_pos_ >= in_.size() && !in_eof_) {
+        if (in_pos_ >= in_.size() && !raw_.at_end()) {
             if (LineSource source = current_line_source) {
                 // The plot window's keys come a line at a time; what was typed here gives way.
                 // A source may draw (the console picture, again for a new size): the line
@@ -463,7 +466,7 @@ bool TerminalConsole::read_edited_line(std::string& line) {
                 editor_.leave(shown);
                 out_ += shown;
                 flush();
-                in_eof_ = true;  // every later read ends too
+                raw_.end_input();  // every later read ends too
                 in_.clear();
                 in_pos_ = 0;
                 return false;
@@ -471,47 +474,25 @@ bool TerminalConsole::read_edited_line(std::string& line) {
     }
 }
 
-bool TerminalConsole::read_plain_line(std::string& line) {
-    for (;;) {
-        if (in_pos_ < in_.size()) {
-            const char* start = in_.data() + in_pos_;
-            // A long line goes in pieces of at most kLinePiece bytes.
-            std::size_t avail = std::min(in_.size() - in_pos_, kLinePiece - line.size());
-            const void* nl = std::memchr(start, '\n', avail);
-            if (nl) {
-                std::size_t len = static_cast<const char*>(nl) - start + 1;
-                line.append(start, len);
-                in_pos_ += len;
-                return true;
-            }
-            line.append(start, avail);
-            in_pos_ += avail;
-            if (line.size() >= kLinePiece) return true;
-        }
-        if (in_eof_) {
-            if (line.empty()) return false;
-            line.push_back('\n');  // a last line without Enter reads as if it had one
-            return true;
-        }
-        // Wait for the terminal and the line source together, so neither blocks the other.
-        while (LineSource source = current_line_source) {
-            pollfd pfd{STDIN_FILENO, POLLIN, 0};
-            int ready = poll(&pfd, 1, 10);
-            if (ready > 0 || (ready < 0 && errno != EINTR)) break;
-            std::string typed;
-            bool got = source(typed);
-            flush();  // what the source drew meanwhile
-            if (got) {
-                if (out_tty) write(typed);  // the terminal shows it as if typed there
-                flush();
-                line.append(typed);
-                return true;
-            }
-        }
-        in_.clear();
-        in_pos_ = 0;
-        read_input();
+bool TerminalConsole::read_plain_line(std::string& line) { return raw_.read_line(*this, line); }
+
+bool TerminalConsole::wait_for_input(int ms) {
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&pfd, 1, ms);
+    return ready > 0 || (ready < 0 && errno != EINTR);
+}
+
+bool TerminalConsole::line_source_set() { return current_line_source != nullptr; }
+
+bool TerminalConsole::line_from_source(std::string& typed) {
+    LineSource source = current_line_source;
+    bool got = source && source(typed);
+    flush();  // what the source drew meanwhile
+    if (got) {
+        if (out_tty) write(typed);  // the terminal shows it as if typed there
+        flush();
     }
+    return got;
 }
 
 void TerminalConsole::status(std::string_view text) {
