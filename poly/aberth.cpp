@@ -13,8 +13,17 @@
 // moving when |p(z)| falls to the rounding level of its evaluation (computed alongside),
 // or its step to the last bits of z. Complex arithmetic is written out, so the bits do not
 // depend on a library's complex division.
+//
+// One sweep costs O(m^2), so a sweep of a high degree is long: the progress is reported at
+// every approximation and Ctrl-C is looked at within its sums too. Sweep k is counted as the
+// share 2^-(k+1) of the iteration (a sweep moves no more approximations than the one before;
+// most iterations end after a few), each approximation 1/m of its sweep; the start points
+// (a logarithm per coefficient, a point on a circle per root) take the first twentieth, the
+// polish of the roots found the second half.
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <vector>
 
 #include "console/progress.h"
@@ -24,6 +33,11 @@
 namespace {
 
 using C = std::complex<double>;
+
+// Terms of a sum between two looks at Ctrl-C: a few hundred microseconds.
+constexpr int kTermsPerCheck = 1 << 16;
+// Start points between two progress updates: a few milliseconds.
+constexpr int kPointsPerUpdate = 1 << 12;
 
 C mul(C x, C y) {
     return {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
@@ -82,6 +96,7 @@ Ratio newton_ratio(const double* a, int n, C z) {
         C p = a[0], d = 0;
         double bound = std::fabs(a[0]), r = modulus(z.real(), z.imag());
         for (int k = 1; k <= n; ++k) {
+            if (k % kTermsPerCheck == 0) progress_check();
             d = mul(d, z) + p;
             p = mul(p, z) + a[k];
             bound = bound * r + std::fabs(a[k]);
@@ -92,6 +107,7 @@ Ratio newton_ratio(const double* a, int n, C z) {
     C q = a[n], dq = 0;
     double bound = std::fabs(a[n]), r = modulus(y.real(), y.imag());
     for (int k = n - 1; k >= 0; --k) {
+        if (k % kTermsPerCheck == 0) progress_check();
         dq = mul(dq, y) + q;
         q = mul(q, y) + a[k];
         bound = bound * r + std::fabs(a[k]);
@@ -105,6 +121,7 @@ std::vector<C> start_points(const double* a, int n) {
     std::vector<int> hull;
     std::vector<double> logs(n + 1);
     for (int k = 0; k <= n; ++k) {
+        if (k % kPointsPerUpdate == 0) progress_update(k, 2.0 * n);
         double c = std::fabs(a[n - k]);
         logs[k] = c > 0 ? real_log(c) : -INFINITY;
     }
@@ -125,8 +142,12 @@ std::vector<C> start_points(const double* a, int n) {
     for (std::size_t h = 0; h + 1 < hull.size(); ++h) {
         int k = hull[h], l = hull[h + 1], m = l - k;
         double radius = real_power(std::fabs(a[n - k]) / std::fabs(a[n - l]), 1.0 / m);
+        // A ratio beyond the range of doubles can still give a radius within it.
+        if (!(radius > 0) || !std::isfinite(radius))
+            radius = portable_exp((logs[k] - logs[l]) / m);
         if (!(radius > 0) || !std::isfinite(radius)) radius = 1;
         for (int j = 0; j < m; ++j) {
+            if (z.size() % kPointsPerUpdate == 0) progress_update(n + z.size(), 2.0 * n);
             // Offset from the real axis, and turned from circle to circle.
             double t = (j + 0.25) / m + 0.13 * static_cast<double>(h);
             t -= std::floor(t);
@@ -147,22 +168,31 @@ std::vector<C> simultaneous_roots(const double* a, int n) {
     int zeros = 0;
     while (zeros < n && a[n - zeros] == 0) ++zeros;
     const int m = n - zeros;
+    std::optional<ProgressStage> stage(std::in_place, 0.0, 0.05);  // then the sweeps
     std::vector<C> z = m > 0 ? start_points(a, m) : std::vector<C>{};
     std::vector<bool> done(m, false);
     const int max_sweeps = 100 + 2 * m;
-    for (int sweep = 0; sweep < max_sweeps; ++sweep) {
+    stage.emplace(0.05, 0.5);  // then the polish
+    double share = 0.5;  // of the iteration, this sweep's
+    for (int sweep = 0; sweep < max_sweeps; ++sweep, share /= 2) {
         progress_check();  // Ctrl-C, between sweeps
         int moving = 0;
         for (int i = 0; i < m; ++i) {
+            progress_update(1 - 2 * share + share * i / m, 1);
             if (done[i]) continue;
             Ratio r = newton_ratio(a, m, z[i]);
             if (r.converged) {
                 done[i] = true;
                 continue;
             }
+            // The sum in order of j, in pieces with a look at Ctrl-C between them.
             C s = 0;
-            for (int j = 0; j < m; ++j)
-                if (j != i) s = s + div(1.0, z[i] - z[j]);
+            for (int j0 = 0; j0 < m; j0 += kTermsPerCheck) {
+                if (j0 > 0) progress_check();
+                const int j1 = std::min(m, j0 + kTermsPerCheck);
+                for (int j = j0; j < j1; ++j)
+                    if (j != i) s = s + div(1.0, z[i] - z[j]);
+            }
             C w = div(r.newton, C(1, 0) - mul(r.newton, s));
             if (!std::isfinite(w.real()) || !std::isfinite(w.imag())) {
                 done[i] = true;
@@ -174,7 +204,11 @@ std::vector<C> simultaneous_roots(const double* a, int n) {
         }
         if (moving == 0) break;
     }
-    for (C& root : z) root = polish_complex_root(a, n, root);
+    stage.emplace(0.5, 1.0);
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        progress_update(static_cast<double>(i), static_cast<double>(z.size()));
+        z[i] = polish_complex_root(a, n, z[i]);
+    }
     for (int k = 0; k < zeros; ++k) z.push_back(0);
     return z;
 }

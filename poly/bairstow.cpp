@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kStepsPerStart = 200;
 constexpr double kAcceptedResidual = 1e-9;
+// Terms of a sum between two looks at Ctrl-C, within one step of a high degree.
+constexpr int kTermsPerCheck = 1 << 16;
 
 struct Factor {
     double u;
@@ -45,6 +47,7 @@ double root_residual(const double* a, int n, Factor f) {
         std::complex<double> value = 0;
         double scale = 0, size = modulus(z.real(), z.imag());
         for (int k = 0; k <= n; ++k) {
+            if (k % kTermsPerCheck == kTermsPerCheck - 1) progress_check();
             value = value * z + a[k];
             scale = scale * size + std::fabs(a[k]);
         }
@@ -61,7 +64,7 @@ double iterate(const double* a, int n, Factor& f, std::vector<double>& b,
     double u = f.u, v = f.v;
     double best = INFINITY;
     for (int step = 0; step <= kStepsPerStart; ++step) {
-        if (step % 64 == 63) progress_check();  // Ctrl-C, looked at every few steps
+        progress_check();  // Ctrl-C, at every step (each is O(n))
         double residual = root_residual(a, n, {u, v});
         if (residual < best) {
             best = residual;
@@ -70,6 +73,7 @@ double iterate(const double* a, int n, Factor& f, std::vector<double>& b,
         if (residual == 0 || step == kStepsPerStart) break;
         double b1 = 0, b2 = 0, c1 = 0, c2 = 0;
         for (int k = 0; k <= n; ++k) {
+            if (k % kTermsPerCheck == kTermsPerCheck - 1) progress_check();
             b[k] = a[k] - u * b1 - v * b2;
             b2 = b1;
             b1 = b[k];
@@ -169,7 +173,10 @@ std::vector<double> quotient(const double* a, int n, Factor f) {
 
 std::optional<QuadraticFactor> bairstow_factor(const double* a, int n) {
     std::vector<double> b(n + 1), c(n);
-    for (Factor f : starts(a, n)) {
+    const std::vector<Factor> list = starts(a, n);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        progress_update(static_cast<double>(i), static_cast<double>(list.size()));
+        Factor f = list[i];
         if (iterate(a, n, f, b, c) > kAcceptedResidual) continue;
         return QuadraticFactor{f.u, f.v, quotient(a, n, f)};
     }

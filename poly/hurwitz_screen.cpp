@@ -10,6 +10,7 @@
 #include "console/size_entry.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
+#include "poly/coefficient_input.h"
 #include "poly/hurwitz.h"
 
 namespace {
@@ -28,7 +29,7 @@ int read_degree() {
 // The criterion needs a positive leading coefficient; the whole polynomial is typed again.
 void read_coefficients(std::vector<double>& a, int n) {
     for (;;) {
-        for (int i = 0; i <= n; ++i) a[i] = read_double();
+        for (int i = 0; i <= n; ++i) a[i] = read_coefficient();
         if (a[0] > 0) return;
         flush_input();
         print("亲，最高次项系数一定要是正的，请重新输入%d个系数：\n", n + 1);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/progress.h"
 #include "platform/double_double.h"
 
 namespace {
@@ -74,6 +75,9 @@ using Limbs = std::vector<std::uint32_t>;
 Limbs multiply(const Limbs& a, const Limbs& b) {
     Limbs c(a.size() + b.size(), 0);
     for (std::size_t i = 0; i < a.size(); ++i) {
+        // The exact power of a high degree has millions of limbs, its last products take
+        // hours: Ctrl-C is looked at for each row.
+        progress_check();
         std::uint64_t carry = 0;
         for (std::size_t j = 0; j < b.size(); ++j) {
             std::uint64_t t = std::uint64_t{a[i]} * b[j] + c[i + j] + carry;
@@ -253,9 +257,14 @@ void integer_powers(double x, int n, std::vector<double>& powers) {
         powers[i] = round_power(negative_base && (i & 1), p, u.e * i + h, bound, u, i);
     };
     int i = 2;
-    for (; i + 1 <= n; i += 2) {
-        step(even, even_halvings, i);
-        step(odd, odd_halvings, i + 1);
+    // Millions of powers take a good part of a second: Ctrl-C is looked at between blocks.
+    while (i + 1 <= n) {
+        progress_check();
+        const int block_end = n - i > (1 << 16) ? i + (1 << 16) : n;
+        for (; i + 1 <= block_end; i += 2) {
+            step(even, even_halvings, i);
+            step(odd, odd_halvings, i + 1);
+        }
     }
     if (i <= n) step(even, even_halvings, i);
 }

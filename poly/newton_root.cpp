@@ -37,8 +37,9 @@ std::optional<double> newton_root(double x0, bool past_flat_points) {
         cur = prev = x0 + 1;
     }
     for (int step = 0;; ++step) {
-        // A high degree takes long per step: Ctrl-C is looked at every few steps.
-        if (step % 64 == 63) progress_check();
+        // A high degree takes long per step: Ctrl-C is looked at every few steps, and at
+        // every step where one step alone is long.
+        if (step % 64 == 63 || poly_degree >= 1024) progress_check();
         double value = poly_value(cur);
         // A value or difference that is not a number is never greater: it ends the loop.
         if (!(std::fabs(value) > kTolerance || std::fabs(cur - prev) > kTolerance)) {

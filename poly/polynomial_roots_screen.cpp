@@ -10,7 +10,9 @@
 // for it); a polished value is printed only where its four decimals differ. When a root
 // fails the check (its Newton step on the typed polynomial stays long), or the search gave
 // up, the roots are found again all together without deflation, and a warning follows any
-// that still fail.
+// that still fail. Roots whose modulus lies beyond the largest double are not searched for:
+// a warning says how many there are and about how large. A zero prints with the sign that
+// the method alone gives it.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "console/size_entry.h"
+#include "poly/coefficient_input.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "platform/portable_math.h"
@@ -49,6 +52,66 @@ void drop_leading_zeros() {
     poly_degree -= static_cast<int>(zeros);
 }
 
+// Roots whose modulus lies beyond the largest double, from the upper convex hull of
+// (k, ln |a_k|) (a_k the coefficient of x^k): an edge from k to l stands for l - k roots of
+// modulus near (|a_k| / |a_l|)^(1 / (l - k)), and the edges at the top, towards the leading
+// coefficient, for the largest roots. Those beyond the range are not computed: the leading
+// coefficients of their edges are dropped, which leaves the polynomial of the other roots,
+// each moved by about its modulus over the far ones' (relatively), and each such edge is
+// named in a warning. One entry per edge: how many roots, log10 of the modulus.
+struct FarRoots {
+    int count;
+    long exponent;
+};
+
+struct BeyondRange {
+    std::vector<FarRoots> far;
+    // The largest roots kept lie within 2^52 of the far ones, so dropping moved them by
+    // more than their rounding: they get the warning of roots that may be wrong.
+    bool near = false;
+};
+
+BeyondRange drop_roots_beyond_range() {
+    const int n = poly_degree;
+    BeyondRange result;
+    std::vector<FarRoots>& far = result.far;
+    if (n < 1) return result;
+    std::vector<int> hull;
+    std::vector<double> logs(n + 1);
+    for (int k = 0; k <= n; ++k) {
+        if (k % 4096 == 0) progress_update(k, n);  // a logarithm takes about a microsecond
+        double c = std::fabs(poly_coeffs[n - k]);
+        logs[k] = c > 0 ? real_log(c) : -INFINITY;
+        if (logs[k] == -INFINITY) continue;
+        while (hull.size() >= 2) {
+            int i = hull[hull.size() - 2], j = hull.back();
+            if ((logs[j] - logs[i]) * (k - i) <= (logs[k] - logs[i]) * (j - i))
+                hull.pop_back();
+            else
+                break;
+        }
+        hull.push_back(k);
+    }
+    const double largest = 709.782712893384;  // ln of the largest double
+    std::size_t top = hull.size() - 1;        // the leading coefficient's vertex
+    double nearest_far = INFINITY;
+    while (top >= 1) {
+        int k = hull[top - 1], l = hull[top];
+        double log_radius = (logs[k] - logs[l]) / (l - k);
+        if (!(log_radius > largest)) {
+            result.near = log_radius > nearest_far - 52 * 0.6931471805599453;
+            break;
+        }
+        far.insert(far.begin(), {l - k, std::lround(log_radius / 2.302585092994046)});
+        nearest_far = log_radius;
+        --top;
+    }
+    const int dropped = n - hull[top];
+    poly_coeffs.erase(poly_coeffs.begin(), poly_coeffs.begin() + dropped);
+    poly_degree -= dropped;
+    return result;
+}
+
 // The root r is divided out.
 void take_out_root(double r) {
     std::vector<double> divisor(poly_degree + 1, 0.0);
@@ -65,7 +128,11 @@ std::vector<RootLine> roots_one_at_a_time(bool plain) {
     // How far: the work left goes with the square of the degree left.
     const double work = 1.0 * poly_degree * poly_degree;
     while (poly_degree >= 1) {
-        progress_update(work - 1.0 * poly_degree * poly_degree, work);
+        const double left = 1.0 * poly_degree * poly_degree;
+        progress_update(work - left, work);
+        // Deflation and Bairstow's starts report within this root's share.
+        ProgressStage root((work - left) / work,
+                           (work - 1.0 * (poly_degree - 1) * (poly_degree - 1)) / work);
         const double* c = poly_coeffs.data();
         if (poly_degree == 2) {
             lines.push_back(quadratic_roots(c[0], c[1], c[2]));
@@ -119,7 +186,9 @@ bool polish_lines(std::vector<RootLine>& lines, const std::vector<double>& a,
         polished.insert(polished.end(), times, {p, 0});
         x = printed(x, p);
     };
-    for (RootLine& l : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        progress_update(static_cast<double>(i), static_cast<double>(lines.size()));
+        RootLine& l = lines[i];
         switch (l.kind) {
             case RootLine::kReal: real(l.a, 1); break;
             case RootLine::kDouble: real(l.a, 2); break;
@@ -149,7 +218,8 @@ bool some_coincide(std::vector<std::complex<double>> roots) {
     std::sort(roots.begin(), roots.end(), [](std::complex<double> x, std::complex<double> y) {
         return x.real() < y.real();
     });
-    for (std::size_t i = 0; i < roots.size(); ++i)
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        progress_check();
         for (std::size_t j = i + 1; j < roots.size(); ++j) {
             double limit = kCoincidence * std::max(1.0, modulus(roots[i].real(), roots[i].imag()));
             if (roots[j].real() - roots[i].real() > limit) break;
@@ -157,6 +227,7 @@ bool some_coincide(std::vector<std::complex<double>> roots) {
                 limit)
                 return true;
         }
+    }
     return false;
 }
 
@@ -175,6 +246,7 @@ bool match_one_to_one(const std::vector<std::complex<double>>& found,
     }
     std::vector<bool> taken(together.size(), false);
     for (std::complex<double> z : found) {
+        progress_check();
         std::size_t best = together.size();
         double closest = INFINITY;
         for (std::size_t j = 0; j < together.size(); ++j) {
@@ -212,6 +284,7 @@ std::vector<RootLine> lines_of(const std::vector<std::complex<double>>& roots,
         return modulus(u.real() - l.real(), u.imag() + l.imag());
     };
     for (std::complex<double> u : upper) {
+        progress_check();
         std::size_t best = lower.size();
         for (std::size_t j = 0; j < lower.size(); ++j)
             if (!taken[j] && (best == lower.size() || gap(u, lower[j]) < gap(u, lower[best])))
@@ -237,10 +310,12 @@ std::vector<RootLine> lines_of(const std::vector<std::complex<double>>& roots,
 }
 
 bool all_trusted(const std::vector<RootLine>& lines, const std::vector<double>& a) {
-    for (const RootLine& l : lines)
+    for (const RootLine& l : lines) {
+        progress_check();
         if (!trusted(a, l.kind == RootLine::kPair ? std::complex<double>(l.a, l.b)
                                                    : std::complex<double>(l.a, 0)))
             return false;
+    }
     return true;
 }
 
@@ -250,16 +325,76 @@ bool all_finite(const std::vector<double>& a) {
     return true;
 }
 
+// The polynomial as the checks evaluate it: where a coefficient lies beyond what they
+// evaluate (2^500), all are scaled by one power of two, which leaves the roots as they are,
+// but never so far that a coefficient falls below the normal range (a leading one lost
+// would check the roots of another polynomial; unscaled, the checks fail instead).
+std::vector<double> as_checked(std::vector<double> a) {
+    double largest = 0, smallest = INFINITY;
+    for (double v : a) {
+        largest = std::max(largest, std::fabs(v));
+        if (v != 0) smallest = std::min(smallest, std::fabs(v));
+    }
+    if (largest > 0x1p500) {
+        const int e = std::min(std::ilogb(largest), std::ilogb(smallest) + 1022);
+        if (e > 0)
+            for (double& v : a) v = std::ldexp(v, -e);
+    }
+    return a;
+}
+
+bool prints_as_zero(double x) {
+    std::string t;
+    append_fixed(t, x, 4);
+    return t == "0.0000" || t == "-0.0000";
+}
+
+bool some_print_as_zero(const std::vector<RootLine>& lines) {
+    for (const RootLine& l : lines)
+        if (l.kind != RootLine::kGaveUp && (prints_as_zero(l.a) || prints_as_zero(l.b)))
+            return true;
+    return false;
+}
+
+// Where a printed value is a zero whose sign the search, the polish or the second method
+// turned, the sign stays as the method alone (stated) prints it: line by line, where both
+// give the same kinds of lines.
+void keep_signs_of_zeros(std::vector<RootLine>& lines, const std::vector<RootLine>& stated) {
+    if (stated.size() != lines.size()) return;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (stated[i].kind != lines[i].kind) return;
+    auto keep = [](double& x, double s) {
+        if (prints_as_zero(x) && prints_as_zero(s) && std::signbit(x) != std::signbit(s)) x = s;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == RootLine::kGaveUp) continue;
+        keep(lines[i].a, stated[i].a);
+        keep(lines[i].b, stated[i].b);
+    }
+}
+
 // The roots, one at a time and polished; where one of them fails the check, all of them
-// together by the second method. A warning follows roots that still fail.
-void print_roots() {
-    const std::vector<double> typed = poly_coeffs;
+// together by the second method. A warning follows roots that still fail, and one for each
+// group of roots beyond the range of doubles.
+void print_roots(const BeyondRange& beyond) {
+    const std::vector<FarRoots>& far = beyond.far;
+    const std::vector<double> given = poly_coeffs;
+    const std::vector<double> typed = as_checked(given);
     const int n = static_cast<int>(typed.size()) - 1;
-    std::vector<RootLine> lines = roots_one_at_a_time(false);
+    std::vector<RootLine> lines;
+    {
+        ProgressStage stage(0.0, 0.5);
+        lines = roots_one_at_a_time(false);
+    }
     std::vector<std::complex<double>> polished;
-    bool pass = polish_lines(lines, typed, polished);
-    bool warn = false;
+    bool pass;
+    {
+        ProgressStage stage(0.5, 0.6);
+        pass = polish_lines(lines, typed, polished);
+    }
+    bool warn = beyond.near;
     if (all_finite(typed) && (!pass || some_coincide(polished))) {
+        ProgressStage stage(0.6, 0.95);
         std::vector<std::complex<double>> together = simultaneous_roots(typed.data(), n);
         bool finite = !together.empty();
         for (std::complex<double> z : together)
@@ -268,15 +403,32 @@ void print_roots() {
             // The roots found one at a time stand.
         } else if (finite) {
             lines = lines_of(together, typed);
-            warn = !all_trusted(lines, typed);
+            warn = warn || !all_trusted(lines, typed);
         } else {
-            warn = true;
+            // Unless no root is printed: the line that the rest were not found says it all.
+            warn = std::any_of(lines.begin(), lines.end(), [](const RootLine& l) {
+                return l.kind != RootLine::kGaveUp && l.kind != RootLine::kNothing;
+            });
         }
     }
+    if (some_print_as_zero(lines)) {
+        ProgressStage stage(0.95, 1.0);
+        poly_coeffs = given;
+        poly_degree = n;
+        keep_signs_of_zeros(lines, roots_one_at_a_time(true));
+    }
     print_root_lines(lines);
+    bool line_open = !lines.empty() && lines.back().kind == RootLine::kPair;
     if (warn) {
-        if (!lines.empty() && lines.back().kind == RootLine::kPair) print_text("\n");
+        if (line_open) print_text("\n");
+        line_open = false;
         print_text("警告：部分根的误差可能较大！\n");
+    }
+    for (const FarRoots& f : far) {
+        if (line_open) print_text("\n");
+        line_open = false;
+        print("警告：另有%d个根的模约为1e%ld，超出了双精度数的范围，无法求出！\n", f.count,
+              f.exponent);
     }
 }
 }  // namespace
@@ -292,14 +444,20 @@ void polynomial_roots_screen() {
         bool done = run_within_memory([] {
             poly_coeffs.assign(poly_degree + 1, 0.0);
             print("请依次输入%d个方程的系数", poly_degree + 1);
-            for (int i = 0; i <= poly_degree; ++i) poly_coeffs[i] = read_double();
+            for (int i = 0; i <= poly_degree; ++i) poly_coeffs[i] = read_coefficient();
 
             drop_leading_zeros();
             if (poly_degree == 0 && poly_coeffs[0] == 0.0) {
                 print_text("亲，系数全是0，任何数都是解！\n");
             } else {
                 Progress progress("正在求方程的根…");
-                print_roots();
+                BeyondRange beyond;
+                {
+                    ProgressStage stage(0.0, 0.02);
+                    beyond = drop_roots_beyond_range();
+                }
+                ProgressStage stage(0.02, 1.0);
+                print_roots(beyond);
             }
         });
         if (done) break;

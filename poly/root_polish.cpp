@@ -7,6 +7,7 @@
 // depend on E; comparing |p| at two points compares E first.
 #include <cmath>
 
+#include "console/progress.h"
 #include "platform/double_double.h"
 #include "platform/portable_math.h"
 #include "platform/power_of_two.h"
@@ -39,6 +40,8 @@ Evaluation evaluate(const double* a, int n, std::complex<double> z) {
     v.d = {{0, 0}, {0, 0}};
     const double limit = power_of_two(kRescale);
     for (int k = 1; k <= n; ++k) {
+        // A high degree takes long for one evaluation: Ctrl-C is looked at within it.
+        if (k % (1 << 16) == 0) progress_check();
         v.d = v.d * x + v.p;
         double coeff = v.e == 0 ? a[k] : (v.e > 1000 ? 0.0 : a[k] * power_of_two(-v.e));
         v.p = v.p * x + Complex{{coeff, 0}, {0, 0}};
@@ -97,7 +100,8 @@ bool in_range(const double* a, int n, std::complex<double> z) {
 }  // namespace
 
 double newton_step_size(const double* a, int n, std::complex<double> z) {
-    if (n < 1 || !in_range(a, n, z)) return 0;
+    if (n < 1) return 0;
+    if (!in_range(a, n, z)) return INFINITY;
     Evaluation v = evaluate(a, n, z);
     double pm = modulus(v.p.re.hi, v.p.im.hi);
     if (pm == 0) return 0;

@@ -6,8 +6,9 @@
 #include <vector>
 
 // The Newton step |p(z) / p'(z)| on a (degree n, n+1 coefficients, highest power first):
-// 0 where p(z) = 0, infinity where only p' is 0, NaN where the values are not numbers; 0 too
-// where z or a coefficient is beyond 2^500, which is not evaluated.
+// 0 where p(z) = 0, infinity where only p' is 0, NaN where the values are not numbers;
+// infinity too where z or a coefficient is beyond 2^500, which is not evaluated (a root
+// that cannot be checked is not trusted).
 double newton_step_size(const double* a, int n, std::complex<double> z);
 
 // At most kPolishSteps Newton steps from x (or z), each kept only while |p| strictly

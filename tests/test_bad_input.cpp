@@ -10,7 +10,8 @@
 //   count   an int that must not be negative: a negative one is refused the same way;
 //   size    a count whose storage must fit in memory: a larger one is refused the same way;
 //   value   "%lf": anything strtod reads is the value (1e308, inf and nan included); text
-//           that is not a number is refused and read again.
+//           that is not a number is refused and read again;
+//   coefficient  a value that must be finite: inf and nan are refused the same way.
 // An empty line is skipped by every number read (the continuation answers) and is the line
 // end to a key read. "1e308" read as an int is 1, with "e308" left for the next read. End
 // of input ends the session at once, with nothing printed after the prompt.
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "poly/coefficient_input.h"
 #include "signal/convolution.h"
 #include "tests/dialogue.h"
 
@@ -68,7 +70,7 @@ const AnswerText kAnswerTexts[kAnswers] = {
     {"SizeTooLarge", "100000000"},  // beyond the 64 MiB the tests allow, as any size here
 };
 
-enum class Read { key, int_, count, size, value };
+enum class Read { key, int_, count, size, value, coefficient };
 
 struct Prompt {
     const char* name;
@@ -103,9 +105,12 @@ const char* refusal(Read read, Answer a) {
             return read == Read::key ? nullptr : kNotANumber;
         case kInf:
         case kNaN:
+            if (read == Read::coefficient) return kNotFinite;
             return read == Read::key || read == Read::value ? nullptr : kNotANumber;
         case kIntOutOfRange:
-            return read == Read::key || read == Read::value ? nullptr : kOutOfRange;
+            return read == Read::key || read == Read::value || read == Read::coefficient
+                       ? nullptr
+                       : kOutOfRange;
         case kNegative:
             return read == Read::count || read == Read::size ? kNegativeSize : nullptr;
         case kSizeTooLarge:
@@ -356,7 +361,7 @@ std::vector<Prompt> prompts() {
                  return "请依次输入2个方程的系数" + std::string(kNotANumber) + "实数解是:-2.0000\n";
              return std::string("请依次输入2个方程的系数实数解是:2.0000\n");
          }},
-        {"PolynomialCoefficient", "2\n1\n2\n", "请依次输入2个方程的系数", Read::value, false,
+        {"PolynomialCoefficient", "2\n1\n2\n", "请依次输入2个方程的系数", Read::coefficient, false,
          "-4\n", [](const std::string& t) { return "实数解是:" + fixed(-value(t) / 2, 4) + "\n"; }},
         // The results stay until a line is typed; any line goes back to the menu.
         {"PolynomialClosingWait", "2\n1\n2 -4\n", "实数解是:2.0000\n", Read::key, false, "0\n",
@@ -369,7 +374,7 @@ std::vector<Prompt> prompts() {
              return menu + farewell;
          }},
         // The leading coefficient must be positive; the polynomial is then typed again.
-        {"HurwitzLeadingCoefficient", "5\n1\n", kHurwitzCoefficients, Read::value, false,
+        {"HurwitzLeadingCoefficient", "5\n1\n", kHurwitzCoefficients, Read::coefficient, false,
          "1 1\n",
          [](const std::string& t) {
              double v = value(t);
@@ -377,7 +382,8 @@ std::vector<Prompt> prompts() {
                  return std::string("亲，最高次项系数一定要是正的，请重新输入2个系数：\n");
              return std::string("霍尔维兹矩阵是：\n1.00  \n<pause>D1=1.00  ") + kStable;
          }},
-        {"HurwitzCoefficient", "5\n1\n1\n", kHurwitzCoefficients, Read::value, false, "3\n",
+        {"HurwitzCoefficient", "5\n1\n1\n", kHurwitzCoefficients, Read::coefficient, false,
+         "3\n",
          [](const std::string& t) {
              double v = value(t);
              return "霍尔维兹矩阵是：\n" + fixed(v, 2) + "  \n<pause>D1=" + fixed(v, 2) + "  " +

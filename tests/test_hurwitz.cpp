@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "linalg/determinant.h"
+#include "poly/coefficient_input.h"
 #include "poly/hurwitz.h"
 #include "tests/dialogue.h"
 
@@ -116,17 +117,31 @@ TEST(HurwitzScreen, NegativeOrTooLargeDegreeIsAskedAgain) {
     EXPECT_EQ(out, kAsk + kTooLarge + pass(1, "3.00  \n", "D1=3.00  ", true) + kAsk);
 }
 
-// The criterion is only valid for a positive leading coefficient: zero, negative and NaN are
+// The criterion is only valid for a positive leading coefficient: zero and negative ones are
 // refused and the whole polynomial is typed again (the rest of the refused line is dropped).
 TEST(HurwitzScreen, LeadingCoefficientThatIsNotPositiveIsAskedAgain) {
     const std::string again = "亲，最高次项系数一定要是正的，请重新输入3个系数：\n";
-    for (const char* refused : {"0 1 1", "-1 6 11 6", "nan 1 1"}) {
+    for (const char* refused : {"0 1 1", "-1 6 11 6"}) {
         std::string input = std::string("2\n") + refused + "\n1 -1 -1\n0\n";
         EXPECT_EQ(dialogue(input, hurwitz_screen),
                   kAsk + coefficient_prompt(3) + again +
                       result("-1.00  0.00  \n1.00  -1.00  \n", "D1=-1.00  D2=1.00  ", false) +
                       kAsk)
             << refused;
+    }
+}
+
+// A coefficient that is not a finite number says nothing about stability: it is refused
+// (NaN would otherwise end as "unstable"), the rest of its line dropped, and that
+// coefficient read again; here the polynomial is s^2 + 3s + 2 each time.
+TEST(HurwitzScreen, NonFiniteCoefficientsAreRefusedAndReadAgain) {
+    for (const char* typed : {"nan 1 1\n1 3 2", "1 inf 1\n3 2", "1 3 -inf\n2", "1 3 1e400\n2",
+                              "-nan\n1 3 2"}) {
+        std::string input = std::string("2\n") + typed + "\n0\n";
+        EXPECT_EQ(dialogue(input, hurwitz_screen),
+                  kAsk + coefficient_prompt(3) + kNotFinite +
+                      result("3.00  0.00  \n1.00  2.00  \n", "D1=3.00  D2=6.00  ", true) + kAsk)
+            << typed;
     }
 }
 

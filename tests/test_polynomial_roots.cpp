@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "poly/coefficient_input.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "tests/dialogue.h"
@@ -202,9 +203,63 @@ TEST(PolynomialRootsScreen, ZeroDerivativeAtAnIterateFallsBackToAQuadraticFactor
                        "\n X1=1.0268-0.4038i  X2=1.0268+0.4038i\n实数解是:-2.0536\n");
 }
 
-TEST(PolynomialRootsScreen, RootsThatCannotBeFoundEndWithOneMessage) {
-    EXPECT_EQ(roots_dialogue(3, "1 nan 0 1"),
-              kPrompt + count_prompt(4) + "亲，剩下的3个根求不出来了，抱歉！\n");
+// A coefficient that is not a finite number (inf, nan, or beyond the range of doubles) says
+// nothing about the roots: it is refused, the rest of its line dropped, and that coefficient
+// read again from the next line.
+TEST(PolynomialRootsScreen, NonFiniteCoefficientsAreRefusedAndReadAgain) {
+    struct Case {
+        int degree;
+        const char* typed;
+        const char* out;
+    } cases[] = {
+        {3, "1 nan 0 1\n0 0 -1", "实数解是:1.0000\n\n X1=-0.5000-0.8660i  X2=-0.5000+0.8660i"},
+        {2, "1 inf 1\n-3 2", "X1=1.0000  X2=2.0000\n"},
+        {2, "-inf 1 1\n1 -3 2", "X1=1.0000  X2=2.0000\n"},
+        {2, "1 -3 -nan\n2", "X1=1.0000  X2=2.0000\n"},
+        {2, "1 -3 1e400\n2", "X1=1.0000  X2=2.0000\n"},
+        {1, "nan 1\n2 -4", "实数解是:2.0000\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roots_dialogue(c.degree, c.typed),
+                  kPrompt + count_prompt(c.degree + 1) + kNotFinite + c.out)
+            << c.typed;
+}
+
+// Roots whose modulus lies beyond the largest double are not computed: a warning says how
+// many there are and about how large, and the others print right. Where the largest roots
+// kept lie too near the dropped ones for their digits to hold, they carry the warning of
+// roots that may be wrong.
+TEST(PolynomialRootsScreen, RootsBeyondTheRangeOfDoublesAreNamedNotPrinted) {
+    auto far = [](int count, int exponent) {
+        return "警告：另有" + std::to_string(count) + "个根的模约为1e" + std::to_string(exponent) +
+               "，超出了双精度数的范围，无法求出！\n";
+    };
+    struct Case {
+        int degree;
+        const char* coeffs;
+        std::string out;
+    } cases[] = {
+        // Roots 1e-200 and 1e400.
+        {2, "1e-200 -1e200 1", "实数解是:0.0000\n" + far(1, 400)},
+        // Roots -1 and about -1e310.
+        {2, "1e-310 1 1", "实数解是:-1.0000\n" + far(1, 310)},
+        {1, "1e-310 1", far(1, 310)},
+        {3, "1e-320 1 -3 2", "X1=1.0000  X2=2.0000\n" + far(1, 320)},
+        // Two roots near +-1.8e316 i.
+        {4, "5e-324 0 1.7e308 0 -1.7e308", "实数解是:-1.0000\n实数解是:1.0000\n" + far(2, 316)},
+        // A complex pair before the warning ends its line first.
+        {3, "1e-310 1 0 1",
+         "\n X1=-0.0000-1.0000i  X2=-0.0000+1.0000i\n" + far(1, 310)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roots_dialogue(c.degree, c.coeffs), kPrompt + count_prompt(c.degree + 1) + c.out)
+            << c.coeffs;
+    // Roots 1e-300, 1e300 and -1e310: the one of 1e300 moves by about 1e-10 of itself.
+    std::string out = roots_dialogue(3, "1e-310 1 -1e300 1");
+    const std::string start = kPrompt + count_prompt(4) + "实数解是:0.0000\n实数解是:1000000000";
+    const std::string end = ".0000\n" + std::string(kWarning) + far(1, 310);
+    EXPECT_EQ(out.substr(0, start.size()), start);
+    EXPECT_EQ(out.substr(out.size() - std::min(out.size(), end.size())), end);
 }
 
 // Polynomials whose complex roots Newton's iteration never reaches: all roots come out,
@@ -334,4 +389,39 @@ TEST(PolynomialRootsScreen, TypicalPolynomialsPrintWhatTheMethodAlonePrints) {
         std::string coeffs = join(c);
         ASSERT_EQ(roots_dialogue(n, coeffs), kPrompt + count_prompt(n + 1) + alone) << coeffs;
     }
+}
+
+// Where a root prints as a zero, its sign is the one the method alone prints: small integer
+// polynomials with a zero root, simple or double (x or x^2 times a typical one), whose text
+// differs from the method's alone at most in the signs of zeros print that text; among them
+// the double root of -x^4 + 7x^3 - x^2, which the search past flat points finds at -0.0000
+// where the method alone stops at 0.0000. (Where the method alone is wrong otherwise, as a
+// double root at 0 printed as a pair, the screen prints the right roots instead.)
+TEST(PolynomialRootsScreen, ZerosPrintWithTheSignOfTheMethodAlone) {
+    EXPECT_EQ(roots_dialogue(4, "-1 7 -1 0 0"),
+              kPrompt + count_prompt(5) + "实数解是:0.1459\n实数解是:0.0000\nX1=-0.0000  X2=6.8541\n");
+    const std::regex negative_zero("-0\\.0000(?![0-9])");
+    std::mt19937 gen(19);
+    std::uniform_int_distribution<int> coefficient(-9, 9), degree(1, 6), zeros(1, 2);
+    int compared = 0;
+    for (int k = 0; k < 2000; ++k) {
+        int n = degree(gen), z = zeros(gen);
+        std::vector<double> c(n + 1 + z, 0.0);
+        for (int i = 0; i <= n; ++i) c[i] = coefficient(gen);
+        while (c[0] == 0) c[0] = coefficient(gen);
+        if (c[n] == 0) c[n] = 1;
+        poly_degree = n + z;
+        poly_coeffs = c;
+        std::vector<RootLine> lines = roots_one_at_a_time(true);
+        std::string alone = kPrompt + count_prompt(n + z + 1) +
+                            run_with_input("", [&] { print_root_lines(lines); });
+        std::string coeffs = join(c);
+        std::string out = roots_dialogue(n + z, coeffs);
+        if (std::regex_replace(out, negative_zero, "0.0000") !=
+            std::regex_replace(alone, negative_zero, "0.0000"))
+            continue;
+        ++compared;
+        ASSERT_EQ(out, alone) << coeffs;
+    }
+    EXPECT_GT(compared, 1000);
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <complex>
 #include <mutex>
 #include <new>
 #include <string>
@@ -20,8 +21,10 @@
 #include "linalg/matrix_menu.h"
 #include "linalg/product.h"
 #include "poly/hurwitz.h"
+#include "poly/integer_power.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
+#include "poly/root_polish.h"
 #include "signal/convolution.h"
 #include "tests/dialogue.h"
 
@@ -295,6 +298,41 @@ TEST(CancelledKernel, NewtonsIterationStopsBetweenItsSteps) {
     EXPECT_THROW(newton_root(0.5), Cancelled);
 }
 
+// One sweep of the simultaneous iteration costs O(n^2), one division by x - r O(n^2) too:
+// both say how far they are within it (once per approximation, once per quotient term), so
+// a cancellation stops them there, and the next run gives the same bits.
+TEST(CancelledKernel, RootSearchesStopWithinOneSweep) {
+    constexpr int n = 64;
+    std::vector<double> a(n + 1, 0.0);
+    for (int k = 0; k <= n; ++k) a[k] = (k * 7) % 11 - 5 + (k == 0 ? 10 : 0);
+    struct Kernel {
+        const char* name;
+        std::vector<std::complex<double>> (*run)(const std::vector<double>&);
+    };
+    const Kernel kernels[] = {
+        {"simultaneous",
+         [](const std::vector<double>& c) { return simultaneous_roots(c.data(), n); }},
+        {"deflation",
+         [](const std::vector<double>& c) {
+             std::vector<double> p = c, d(n + 1, 0.0);
+             d[0] = 1;
+             d[1] = -0.5;
+             std::vector<double> q = deflate_linear(p.data(), d.data(), n);
+             return std::vector<std::complex<double>>(q.begin(), q.end());
+         }},
+    };
+    for (const Kernel& k : kernels) {
+        const std::vector<std::complex<double>> whole = k.run(a);
+        for (int at : {1, 2, n / 2}) {  // all within the first sweep, or the one division
+            Progress p("…");
+            progress_cancel_at_update(at);
+            EXPECT_THROW(k.run(a), Cancelled) << k.name << " at update " << at;
+        }
+        Progress p("…");
+        EXPECT_EQ(k.run(a), whole) << k.name;
+    }
+}
+
 namespace {
 
 // A console with a status line: the lines the ticker drew, in order ("" takes it away).
@@ -401,4 +439,19 @@ TEST(ProgressStart, AStatusLineWithoutMemoryIsLeftOut) {
     ASSERT_GE(sc.lines().size(), 2u);
     EXPECT_EQ(sc.lines()[0].rfind("正在计算… 50%  已用 ", 0), 0u) << sc.lines()[0];
     EXPECT_EQ(sc.lines()[1], "");
+}
+
+// Powers of a high degree are long too: a run of many powers looks at Ctrl-C between its
+// blocks, and the exact power (1.5^34 lies on a rounding boundary) within its products.
+TEST(CancelledKernel, PowersStopWithinTheirWork) {
+    std::vector<double> powers;
+    const double exact = integer_power(1.5, 34);
+    {
+        Progress p("…");
+        progress_cancel();
+        EXPECT_THROW(integer_power(1.5, 34), Cancelled);
+        EXPECT_THROW(integer_powers(-3.0, 1 << 18, powers), Cancelled);
+    }
+    Progress p("…");
+    EXPECT_EQ(integer_power(1.5, 34), exact);
 }
