@@ -6,7 +6,8 @@
 //
 // SIZE=VALUE sets one of the kernel sizes (tile_rows, product_depth, run_bytes,
 // product_columns, block, chunk) in place of the rule's choice; `info` prints the processor,
-// its caches and the sizes the rule chooses, one `key: value` a line.
+// its caches and instruction sets, the width of the row kernels chosen for it and the sizes
+// the rule chooses, one `key: value` a line.
 //
 // KERNEL: det (determinant_by_elimination of A), solve (the solver's Gauss-Jordan reduction of
 // [A | b] without its printing, b the first column of B) or product (A * B, both N x N).
@@ -25,6 +26,7 @@
 #include "linalg/matrix.h"
 #include "linalg/kernel_sizes.h"
 #include "linalg/product.h"
+#include "linalg/row_kernels.h"
 #include "platform/cpu.h"
 
 namespace {
@@ -51,10 +53,12 @@ volatile double sink;
 void print_info() {
     const CpuInfo& c = cpu_info();
     const KernelSizes& s = kernel_sizes();
-    std::printf("cpu: %s\nvendor: %s\nfamily: %d\nmodel: %d\navx2: %d\nwide_pipes: %d\n",
-                c.name.c_str(), c.vendor.c_str(), c.family, c.model, c.avx2, c.wide_pipes);
-    std::printf("l1d: %ld\nl2: %ld\nl3: %ld\nusable_cpus: %d\n", c.caches.l1d, c.caches.l2,
-                c.caches.l3, c.usable_cpus);
+    std::printf("cpu: %s\nvendor: %s\nfamily: %d\nmodel: %d\navx2: %d\navx512f: %d\n"
+                "wide_pipes: %d\nkernel_bits: %d\n",
+                c.name.c_str(), c.vendor.c_str(), c.family, c.model, c.avx2, c.avx512f,
+                c.wide_pipes, row_kernels().bits);
+    std::printf("l1d: %ld\nl2: %ld\nl3: %ld\nl3_sharing: %d\nusable_cpus: %d\n", c.caches.l1d,
+                c.caches.l2, c.caches.l3, c.caches.l3_sharing, c.usable_cpus);
     std::printf("tile_rows: %d\nproduct_depth: %d\nrun_bytes: %d\nproduct_columns: %d\n"
                 "block: %d\nchunk: %d\n",
                 s.tile_rows, s.product_depth, s.run_bytes, s.product_columns, s.block, s.chunk);

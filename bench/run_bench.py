@@ -12,7 +12,7 @@ inputs so that a busy machine slows both alike:
 
 With --sweep, a fourth table times the kernels (one thread) at a few block and tile sizes
 around the ones the rule chose for this processor, and says which was fastest. The last
-table times the roots screen against numpy.roots at degree 30, 300 and 1000.
+table times the roots screen against numpy.roots (one thread) at degree 100, 300 and 1000.
 
 Ratios are numkit's time over numpy's: below 1 numkit is faster.
 """
@@ -113,13 +113,32 @@ def numkit_env():
     return env
 
 
+# The environment pins OpenBLAS to an older kernel (for the tests' sake); numpy's runs here
+# leave the choice to OpenBLAS, as a user's numpy makes it for this processor.
+OPENBLAS_PINS = ("OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE")
+
+
 def numpy_env(threads=None):
     env = dict(os.environ)
+    for var in OPENBLAS_PINS:
+        env.pop(var, None)
     if threads:
         env["OPENBLAS_NUM_THREADS"] = str(threads)
     else:
         env.pop("OPENBLAS_NUM_THREADS", None)
     return env
+
+
+def openblas_core():
+    """The kernel OpenBLAS picks for numpy's runs (its verbose start-up names it)."""
+    env = numpy_env(1)
+    env["OPENBLAS_VERBOSE"] = "2"
+    r = subprocess.run([PYTHON, "-c", "import numpy as np; a = np.ones((64, 64)); a @ a"],
+                       capture_output=True, text=True, env=env)
+    for line in (r.stdout + r.stderr).splitlines():
+        if line.startswith("Core:"):
+            return line.partition(":")[2].strip()
+    return "not reported"
 
 
 def fmt_s(s):
@@ -170,37 +189,59 @@ def end_to_end(numkit, work, repeats, report):
     report("")
 
 
-# The roots screen: integer coefficients -9 ... 9, the leading one non-zero.
-ROOT_DEGREES = [30, 300, 1000]
+# The roots screen: coefficients uniform in [-1, 1], so most roots are complex and Newton's
+# iteration runs its full count of steps before each pair is taken out.
+ROOT_DEGREES = [100, 300, 1000]
+
+# numpy.roots alone, in a process of its own with numpy's environment: the median of a few
+# calls, in seconds.
+ROOTS_ALONE = """import sys, time
+import numpy as np
+c = np.loadtxt(sys.stdin.read().split("\\n")[2:3], ndmin=1)
+t = []
+for _ in range(3):
+    s = time.perf_counter(); np.roots(c); t.append(time.perf_counter() - s)
+print(sorted(t)[1])
+"""
 
 
-def polynomial_roots(numkit, work, repeats, report):
+def roots_numpy_env():
+    # One thread, and OpenBLAS's own choice of kernel for this processor (the environment
+    # pins another for the tests).
+    env = numpy_env(1)
+    for var in ("OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE"):
+        env.pop(var, None)
+    return env
+
+
+def polynomial_roots(numkit, work, repeats, report, pin=None):
     report("## Polynomial roots: scripted session, output to /dev/null\n")
     report("numkit's roots screen (one root at a time, polished and checked, the roots found "
            "together where a check fails) against `numpy.roots` (eigenvalues of the companion "
-           "matrix), coefficients random integers -9 ... 9.\n")
-    report("| degree | numkit s | numpy s | numkit/numpy |")
-    report("|---:|---:|---:|---:|")
+           "matrix, one thread), coefficients uniform in [-1, 1]. Whole processes side by "
+           "side; the last column is `numpy.roots` alone, within its process.\n")
+    report("| degree | numkit s | numpy s | numkit/numpy | numpy.roots alone s |")
+    report("|---:|---:|---:|---:|---:|")
     env = numkit_env()
+    npy_env = roots_numpy_env()
     for n in ROOT_DEGREES:
-        path = os.path.join(work, "session-roots-%d.txt" % n)
+        path = os.path.join(work, "session-roots-uniform-%d.txt" % n)
 
         def make(tmp):
-            rng = np.random.default_rng(3000 + n)
-            c = rng.integers(-9, 10, n + 1)
-            c[0] = rng.integers(1, 10)
+            c = np.random.default_rng(2100 + n).uniform(-1, 1, n + 1)
             with open(tmp, "w") as f:
-                f.write("2\n%d\n%s\n\n0\n" % (n, " ".join(map(str, c))))
+                f.write("2\n%d\n%s\n\n0\n" % (n, " ".join(repr(float(v)) for v in c)))
         write_once(path, make)
         shown = output_of([numkit], path, env)
         if "解是" not in shown and "X1=" not in shown or not shown.endswith(FAREWELL):
             sys.exit("the roots session did not run as intended (see %s)" % path)
         nk, npy = [], []
-        for _ in range(repeats if n < 1000 else max(2, repeats - 2)):
-            nk.append(timed([numkit], path, env))
-            npy.append(timed([PYTHON, JOBS, "roots"], path, numpy_env()))
+        for _ in range(repeats if n < 1000 else max(3, repeats - 2)):
+            nk.append(timed(pinned([numkit], 1, pin), path, env))
+            npy.append(timed(pinned([PYTHON, JOBS, "roots"], 1, pin), path, npy_env))
+        alone = float(output_of(pinned([PYTHON, "-c", ROOTS_ALONE], 1, pin), path, npy_env))
         a, b = statistics.median(nk), statistics.median(npy)
-        report("| %d | %s | %s | %.2f |" % (n, fmt_s(a), fmt_s(b), a / b))
+        report("| %d | %s | %s | %.2f | %s |" % (n, fmt_s(a), fmt_s(b), a / b, fmt_s(alone)))
     report("")
 
 
@@ -235,12 +276,19 @@ def kib(text):
     return "%d KiB" % (b >> 10) if b < (4 << 20) else "%d MiB" % (b >> 20)
 
 
+KERNEL_NAMES = {"512": "AVX-512, 512-bit", "256": "AVX2, 256-bit", "128": "portable, SSE2"}
+
+
 def describe(info):
-    return ("%s (%s, family %s, model %s; 256-bit pipes: %s); caches L1d %s, L2 %s, L3 %s; "
-            "%s usable CPUs" % (
+    return ("%s (%s, family %s, model %s; 256-bit pipes: %s; AVX2 %s, AVX-512F %s); caches "
+            "L1d %s, L2 %s, L3 %s%s; %s usable CPUs; numkit's row kernels: %s" % (
                 info["cpu"], info["vendor"], info["family"], info["model"],
-                "yes" if info["wide_pipes"] == "1" else "no", kib(info["l1d"]), kib(info["l2"]),
-                kib(info["l3"]), info["usable_cpus"]))
+                "yes" if info["wide_pipes"] == "1" else "no",
+                "yes" if info["avx2"] == "1" else "no", "yes" if info["avx512f"] == "1" else "no",
+                kib(info["l1d"]), kib(info["l2"]), kib(info["l3"]),
+                " shared by %s" % info["l3_sharing"] if info.get("l3_sharing", "0") != "0" else "",
+                info["usable_cpus"],
+                KERNEL_NAMES.get(info["kernel_bits"], info["kernel_bits"] + "-bit")))
 
 
 SIZE_KEYS = ("tile_rows", "product_depth", "run_bytes", "product_columns", "block", "chunk")
@@ -438,10 +486,13 @@ def main():
 
     load = os.getloadavg()
     report("# numkit against numpy\n")
-    report("Machine: %s, %d cores (%s); numpy %s with OpenBLAS. Medians of %d runs per side "
-           "(kernels: of 4 to 9), numkit and numpy taking turns in one run; load average at the "
-           "start %.1f." % (machine(), os.cpu_count() or 1, platform.machine(), np.__version__,
-                             repeats, load[0]))
+    report("Machine: %s, %d cores (%s); numpy %s with OpenBLAS (its own kernel for this "
+           "processor, %s%s). Medians of %d runs per side (kernels: of 4 to 9), numkit and "
+           "numpy taking turns in one run; load average at the start %.1f." % (
+               machine(), os.cpu_count() or 1, platform.machine(), np.__version__,
+               openblas_core(), "; the environment's " + ", ".join(
+                   v for v in OPENBLAS_PINS if v in os.environ) + " left out of numpy's runs"
+               if any(v in os.environ for v in OPENBLAS_PINS) else "", repeats, load[0]))
     report("")
     sweep_too = args.sweep or "sweep" in only
     info = kernel_info(kernel_bench) if "kernels" in only or sweep_too else None
@@ -464,7 +515,7 @@ def main():
                                                        "numkit_kernel_bench.exe"),
                             work, repeats, report)
     if "roots" in only:
-        polynomial_roots(numkit, work, repeats, report)
+        polynomial_roots(numkit, work, repeats, report, args.pin)
     report("Took %.0f s; load average at the end %.1f." % (time.time() - t0, os.getloadavg()[0]))
     if args.out:
         with open(args.out, "w") as f:

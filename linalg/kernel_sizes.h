@@ -10,7 +10,7 @@ struct CpuInfo;
 
 struct KernelSizes {
     // Rows of R (or of the later rows) one register tile holds: 6 rows x 8 columns in 12
-    // vector registers, or 4 x 8 in 8.
+    // vector registers, or 4 x 8 in 8; at 512 bits 8 rows x 16 columns in 16.
     int tile_rows = 6;
     // Terms of the product applied to a tile before it goes back to memory: the tile's rows
     // of A stay in L1 meanwhile.
@@ -30,7 +30,8 @@ struct KernelSizes {
 KernelSizes sizes_for(const CpuInfo& cpu);
 
 // The processor the sizes and the row kernels are chosen for: this one, unless the tests pin
-// another to run as if on it (its instruction sets only where this one has them too).
+// another to run as if on it (its instruction sets only where this one has them too: the
+// pinned copy has the others cleared).
 const CpuInfo& kernel_cpu();
 void pin_kernel_cpu(const CpuInfo& cpu);
 

@@ -1,9 +1,9 @@
 // The inner loops of the elimination and product kernels, over rows of doubles.
 //
 // Each element is computed with exactly the operations and order written here, one rounding
-// per product, per quotient and per sum; the vector versions (AVX2 when the processor has it,
-// SSE2 otherwise) only do several elements at once, so they give the same bits as the plain
-// loops.
+// per product, per quotient and per sum; the vector versions (AVX-512 or AVX2 when the
+// processor has them, SSE2 otherwise) only do several elements at once, so they give the same
+// bits as the plain loops.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,9 @@ constexpr int kPanelMax = 128;
 constexpr int kStripWidth = 8;
 constexpr int kPanelRows = 8;
 
-// How apply_* groups its work: rows per register tile (6 or 4) and the bytes of packed strips
+struct CpuInfo;
+
+// How apply_* groups its work: rows per register tile (4, 6, or 8 at 512 bits) and the bytes of packed strips
 // one pass of the tiles covers.
 struct Tiling {
     int rows = 6;
@@ -51,12 +53,19 @@ struct RowKernels {
     // for every panel column k when `whole`, for the panel columns right of piv[s] otherwise.
     void (*eliminate_panel)(double* const* c, int m, const double* const* u, const int* piv,
                             int kp, int lo, int hi, bool whole, double* const* f);
+
+    // The width of the vectors, in bits (128 for the portable version: SSE2 on x86-64), and the
+    // columns of one register tile.
+    int bits;
+    int tile_columns;
 };
 
-// The fastest version this processor runs.
+// The fastest version for a processor's instruction sets (platform/cpu says which it has).
+const RowKernels& row_kernels_for(const CpuInfo& cpu);
+// The one for kernel_cpu(): this processor, or the one the tests pinned.
 const RowKernels& row_kernels();
 
 // Each version on its own, for the tests that compare them.
+extern const RowKernels row_kernels_avx512;
 extern const RowKernels row_kernels_avx2;
 extern const RowKernels row_kernels_portable;
-bool have_avx2();

@@ -1,28 +1,53 @@
-// The bodies of RowKernels, compiled once per instruction set (row_kernels_avx2.cpp,
-// row_kernels_portable.cpp). Everything here has internal linkage, so the two compilations
-// never stand in for each other at link time.
+// The bodies of RowKernels, compiled once per instruction set (row_kernels_avx512.cpp,
+// row_kernels_avx2.cpp, row_kernels_portable.cpp). Everything here has internal linkage, so
+// the compilations never stand in for each other at link time.
 //
-// apply_*: a tile of 6 (or 4) rows by 8 columns stays in 12 (8) vector registers while all kb
-// terms are applied to it in order; the tile's rows of multipliers stay in L1 while the tile
-// moves along a run of strips, and that run of packed strips (Tiling::run_bytes, half of L2)
-// stays in L2 while every row tile passes over it.
+// NUMKIT_LANES, set before the include, is the doubles per vector: 8 for AVX-512, 4 otherwise
+// (the portable build splits those into SSE2 halves). A strip row of 8 columns is 8 / LANES
+// vectors.
+//
+// apply_*: a register tile of MR rows by kTileStrips strips (6 x 8 in 12 ymm registers, or
+// 8 x 16 in 16 zmm of the 32) stays in registers while all kb terms are applied to it in order;
+// the tile's rows of multipliers stay in L1 while the tile moves along a run of strips, and
+// that run of packed strips (Tiling::run_bytes, half of L2) stays in L2 while every row tile
+// passes over it.
+//
+// Vectors are loaded and stored with memcpy and never passed by address: mingw-w64's GCC does
+// not realign the stack for them, so nothing may ask for a 32- or 64-byte aligned slot.
 #include <cstddef>
 #include <cstring>
 
-// The vectors never cross a call between the two compilations, so their ABI does not matter.
+// The vectors never cross a call between the compilations, so their ABI does not matter.
 #pragma GCC diagnostic ignored "-Wpsabi"
+
+#ifndef NUMKIT_LANES
+#define NUMKIT_LANES 4
+#endif
 
 namespace {
 
-typedef double v4d __attribute__((vector_size(32)));
+constexpr int kLanes = NUMKIT_LANES;
+constexpr int kVecs = kStripWidth / kLanes;  // vectors per strip row
+// Strips per register tile, and the most rows one takes: 32 zmm registers hold 8 x 16
+// columns; 16 ymm registers hold 6 x 8.
+constexpr int kTileStrips = kLanes == 8 ? 2 : 1;
+constexpr int kMaxTileRows = kLanes == 8 ? 8 : 6;
 
-inline v4d load4(const double* p) {
-    v4d v;
+typedef double vec __attribute__((vector_size(NUMKIT_LANES * 8)));
+
+inline vec load(const double* p) {
+    vec v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void store4(double* p, v4d v) { std::memcpy(p, &v, sizeof v); }
-inline v4d splat(double x) { return v4d{x, x, x, x}; }
+inline void store(double* p, vec v) { std::memcpy(p, &v, sizeof v); }
+inline vec splat(double x) {
+#if NUMKIT_LANES == 8
+    return vec{x, x, x, x, x, x, x, x};
+#else
+    return vec{x, x, x, x};
+#endif
+}
 
 // Not std::min: nothing from a library header is instantiated for AVX2 here.
 inline int min_of(int a, int b) { return a < b ? a : b; }
@@ -30,20 +55,20 @@ inline int max_of(int a, int b) { return a > b ? a : b; }
 
 void sub_scaled_impl(double* dst, double f, const double* src, int k0, int k1) {
     int k = k0;
-    v4d fv = splat(f);
-    for (; k + 8 <= k1; k += 8) {
-        v4d a = load4(dst + k), b = load4(dst + k + 4);
-        v4d p = fv * load4(src + k), q = fv * load4(src + k + 4);
-        store4(dst + k, a - p);
-        store4(dst + k + 4, b - q);
+    const vec fv = splat(f);
+    for (; k + 2 * kLanes <= k1; k += 2 * kLanes) {
+        vec a = load(dst + k), b = load(dst + k + kLanes);
+        vec p = fv * load(src + k), q = fv * load(src + k + kLanes);
+        store(dst + k, a - p);
+        store(dst + k + kLanes, b - q);
     }
     for (; k < k1; ++k) dst[k] = dst[k] - f * src[k];
 }
 
 void divide_impl(double* dst, double d, int k0, int k1) {
     int k = k0;
-    v4d dv = splat(d);
-    for (; k + 4 <= k1; k += 4) store4(dst + k, load4(dst + k) / dv);
+    const vec dv = splat(d);
+    for (; k + kLanes <= k1; k += kLanes) store(dst + k, load(dst + k) / dv);
     for (; k < k1; ++k) dst[k] = dst[k] / d;
 }
 
@@ -55,8 +80,7 @@ void pack_impl(double* up, std::size_t strip_stride, const double* const* rows, 
         const double* src = rows[q] + k0;
         double* dst = up + static_cast<std::size_t>(q) * kStripWidth;
         for (int s = 0; s < full; ++s) {
-            store4(dst, load4(src));
-            store4(dst + 4, load4(src + 4));
+            for (int v = 0; v < kVecs; ++v) store(dst + v * kLanes, load(src + v * kLanes));
             src += kStripWidth;
             dst += strip_stride;
         }
@@ -70,7 +94,7 @@ void pack_impl(double* up, std::size_t strip_stride, const double* const* rows, 
 enum class Op { sub, add, add_to_zero };
 
 template <Op O>
-inline v4d step(v4d c, v4d f, v4d u) {
+inline vec step(vec c, vec f, vec u) {
     if constexpr (O == Op::sub) {
         return c - f * u;
     } else {
@@ -78,38 +102,44 @@ inline v4d step(v4d c, v4d f, v4d u) {
     }
 }
 
-// Rows c[0 .. MR-1], columns k ... k+7, take the kb terms of one packed strip u.
-template <int MR, Op O>
-inline void tile(double* const* c, int k, const double* const* f, const double* u, int kb) {
-    v4d lo[MR], hi[MR];
+// Rows c[0 .. MR-1], columns k ... k + 8 NS - 1, take the kb terms of NS packed strips, the
+// first at u and each next one strip_stride on.
+template <int MR, int NS, Op O>
+inline void tile(double* const* c, int k, const double* const* f, const double* u,
+                 std::size_t strip_stride, int kb) {
+    constexpr int NV = NS * kVecs;
+    vec acc[MR][NV];
     const double* fr[MR];
-#pragma GCC unroll 6
+#pragma GCC unroll 8
     for (int r = 0; r < MR; ++r) {
-        if constexpr (O == Op::add_to_zero) {
-            lo[r] = splat(0.0);
-            hi[r] = splat(0.0);
-        } else {
-            lo[r] = load4(c[r] + k);
-            hi[r] = load4(c[r] + k + 4);
+#pragma GCC unroll 4
+        for (int j = 0; j < NV; ++j) {
+            if constexpr (O == Op::add_to_zero) {
+                acc[r][j] = splat(0.0);
+            } else {
+                acc[r][j] = load(c[r] + k + j * kLanes);
+            }
         }
         fr[r] = f[r];
     }
 #pragma GCC unroll 4
     for (int q = 0; q < kb; ++q) {
-        v4d u0 = load4(u), u1 = load4(u + 4);
+        vec uv[NV];
+#pragma GCC unroll 4
+        for (int j = 0; j < NV; ++j)
+            uv[j] = load(u + (j / kVecs) * strip_stride + (j % kVecs) * kLanes);
         u += kStripWidth;
-#pragma GCC unroll 6
+#pragma GCC unroll 8
         for (int r = 0; r < MR; ++r) {
-            v4d fv = splat(fr[r][q]);
-            lo[r] = step<O>(lo[r], fv, u0);
-            hi[r] = step<O>(hi[r], fv, u1);
+            const vec fv = splat(fr[r][q]);
+#pragma GCC unroll 4
+            for (int j = 0; j < NV; ++j) acc[r][j] = step<O>(acc[r][j], fv, uv[j]);
         }
     }
-#pragma GCC unroll 6
-    for (int r = 0; r < MR; ++r) {
-        store4(c[r] + k, lo[r]);
-        store4(c[r] + k + 4, hi[r]);
-    }
+#pragma GCC unroll 8
+    for (int r = 0; r < MR; ++r)
+#pragma GCC unroll 4
+        for (int j = 0; j < NV; ++j) store(c[r] + k + j * kLanes, acc[r][j]);
 }
 
 // The same for the last strip, of `cols` < 8 columns: the tile goes through a copy, so no
@@ -124,7 +154,7 @@ void tile_edge(double* const* c, int k, int cols, const double* const* f, const 
             for (int j = 0; j < cols; ++j) buf[r][j] = c[r][k + j];
         rows[r] = buf[r];
     }
-    tile<MR, O>(rows, 0, f, u, kb);
+    tile<MR, 1, O>(rows, 0, f, u, 0, kb);
     for (int r = 0; r < MR; ++r)
         for (int j = 0; j < cols; ++j) c[r][k + j] = buf[r][j];
 }
@@ -133,42 +163,52 @@ template <int MR, Op O>
 void tiles_of_rows(double* const* c, const double* const* f, const double* up,
                    std::size_t strip_stride, int kb, int k0, int k1, int s0, int s1,
                    double* const* next, int next_rows) {
-    for (int s = s0; s < s1; ++s) {
-        int k = k0 + s * kStripWidth;
+    for (int s = s0; s < s1;) {
+        const int k = k0 + s * kStripWidth;
         const double* u = up + static_cast<std::size_t>(s) * strip_stride;
+        const int whole = min_of(s1 - s, (k1 - k) / kStripWidth);  // full strips from here
+        const int ns = whole >= kTileStrips ? kTileStrips : 1;
         // The next rows come to these columns after this run: their tile is fetched now,
         // as the hardware does not foresee the jump.
         if (next)
-            for (int r = 0; r < next_rows; ++r) __builtin_prefetch(next[r] + k, 1, 2);
-        if (k + kStripWidth <= k1) {
-            tile<MR, O>(c, k, f, u, kb);
+            for (int r = 0; r < next_rows; ++r)
+                for (int t = 0; t < ns; ++t) __builtin_prefetch(next[r] + k + t * kStripWidth, 1, 2);
+        if (whole >= kTileStrips) {
+            tile<MR, kTileStrips, O>(c, k, f, u, strip_stride, kb);
+        } else if (whole >= 1) {
+            tile<MR, 1, O>(c, k, f, u, strip_stride, kb);
         } else {
             tile_edge<MR, O>(c, k, k1 - k, f, u, kb);
         }
+        s += ns;
     }
+}
+
+// Tiles of MR rows, or of the m < MR rows left.
+template <int MR, Op O>
+void row_tiles(int rows, double* const* c, const double* const* f, const double* up,
+               std::size_t strip_stride, int kb, int k0, int k1, int s0, int s1,
+               double* const* next, int next_rows) {
+    if constexpr (MR > 1) {
+        if (rows < MR)
+            return row_tiles<MR - 1, O>(rows, c, f, up, strip_stride, kb, k0, k1, s0, s1, next,
+                                        next_rows);
+    }
+    tiles_of_rows<MR, O>(c, f, up, strip_stride, kb, k0, k1, s0, s1, next, next_rows);
 }
 
 template <int MR, Op O>
 void apply_rows(double* const* c, int m, const double* const* f, const double* up,
                 std::size_t strip_stride, int kb, int k0, int k1, int run_bytes) {
     const int strips = (k1 - k0 + kStripWidth - 1) / kStripWidth;
-    const int run = max_of(1, run_bytes / (kb * kStripWidth * 8));
+    // Whole tiles per run.
+    const int run = max_of(1, run_bytes / (kb * kStripWidth * 8) / kTileStrips) * kTileStrips;
     for (int s0 = 0; s0 < strips; s0 += run) {
         const int s1 = min_of(strips, s0 + run);
         for (int r = 0; r < m; r += MR) {
             double* const* next = r + 2 * MR <= m ? c + r + MR : nullptr;
-            const double* const* fr = f + r;
-            switch (min_of(MR, m - r)) {
-#define NUMKIT_TILES(rows) \
-    tiles_of_rows<rows, O>(c + r, fr, up, strip_stride, kb, k0, k1, s0, s1, next, MR)
-                case 6: NUMKIT_TILES(6); break;
-                case 5: NUMKIT_TILES(5); break;
-                case 4: NUMKIT_TILES(4); break;
-                case 3: NUMKIT_TILES(3); break;
-                case 2: NUMKIT_TILES(2); break;
-                default: NUMKIT_TILES(1); break;
-#undef NUMKIT_TILES
-            }
+            row_tiles<MR, O>(min_of(MR, m - r), c + r, f + r, up, strip_stride, kb, k0, k1, s0,
+                             s1, next, MR);
         }
     }
 }
@@ -179,6 +219,8 @@ void apply_impl(double* const* c, int m, const double* const* f, const double* u
     if (m <= 0 || kb <= 0 || k1 <= k0) return;
     if (tiling.rows == 4) {
         apply_rows<4, O>(c, m, f, up, strip_stride, kb, k0, k1, tiling.run_bytes);
+    } else if (tiling.rows >= 8 && kMaxTileRows >= 8) {
+        apply_rows<kMaxTileRows, O>(c, m, f, up, strip_stride, kb, k0, k1, tiling.run_bytes);
     } else {
         apply_rows<6, O>(c, m, f, up, strip_stride, kb, k0, k1, tiling.run_bytes);
     }
@@ -199,11 +241,11 @@ void apply_first_impl(double* const* c, int m, const double* const* f, const dou
     apply_impl<Op::add_to_zero>(c, m, f, up, strip_stride, kb, k0, k1, tiling);
 }
 
-// The panel of 8 rows is held transposed, a column of it in two vectors, so each pivot's
-// multipliers come from one vector division and its update runs across the rows. Pivots go
-// in groups of 4: each takes the group's own columns one pivot after the other (the next
-// pivot's multipliers need them), then every other column takes the 4 pivots in order while
-// it sits in registers.
+// The panel of 8 rows is held transposed, a column of it in 8 / LANES vectors, so each
+// pivot's multipliers come from one vector division per vector and its update runs across the
+// rows. Pivots go in groups of 4: each takes the group's own columns one pivot after the other
+// (the next pivot's multipliers need them), then every other column takes the 4 pivots in
+// order while it sits in registers.
 void eliminate_panel_impl(double* const* c, int m, const double* const* u, const int* piv,
                           int kp, int lo, int hi, bool whole, double* const* f) {
     constexpr int G = 4;
@@ -215,7 +257,7 @@ void eliminate_panel_impl(double* const* c, int m, const double* const* u, const
         const int g = min_of(G, kp - s);
         const double* us[G];
         int q[G];
-        v4d f0[G], f1[G];
+        vec fv[G][kVecs];
         int first = width, last = -1;  // the group's columns, a contiguous run
         for (int t = 0; t < g; ++t) {
             us[t] = u[s + t] + lo;
@@ -224,32 +266,31 @@ void eliminate_panel_impl(double* const* c, int m, const double* const* u, const
             last = max_of(last, q[t]);
         }
         for (int t = 0; t < g; ++t) {
-            const v4d d = splat(us[t][q[t]]);
-            f0[t] = load4(p[q[t]]) / d;
-            f1[t] = load4(p[q[t]] + 4) / d;
+            const vec d = splat(us[t][q[t]]);
             double fs[kPanelRows];
-            store4(fs, f0[t]);
-            store4(fs + 4, f1[t]);
+            for (int v = 0; v < kVecs; ++v) {
+                fv[t][v] = load(p[q[t]] + v * kLanes) / d;
+                store(fs + v * kLanes, fv[t][v]);
+            }
             for (int r = 0; r < m; ++r) f[r][s + t] = fs[r];
             for (int k = first; k <= last; ++k) {
                 if (!whole && k <= q[t]) continue;
-                const v4d uk = splat(us[t][k]);
-                store4(p[k], load4(p[k]) - f0[t] * uk);
-                store4(p[k] + 4, load4(p[k] + 4) - f1[t] * uk);
+                const vec uk = splat(us[t][k]);
+                for (int v = 0; v < kVecs; ++v)
+                    store(p[k] + v * kLanes, load(p[k] + v * kLanes) - fv[t][v] * uk);
             }
         }
         // Outside the group a column takes all of its pivots (whole), or all of them right
         // of the group and none left of it.
         auto rest = [&](int k0, int k1) {
             for (int k = k0; k < k1; ++k) {
-                v4d a = load4(p[k]), b = load4(p[k] + 4);
+                vec a[kVecs];
+                for (int v = 0; v < kVecs; ++v) a[v] = load(p[k] + v * kLanes);
                 for (int t = 0; t < g; ++t) {
-                    const v4d uk = splat(us[t][k]);
-                    a = a - f0[t] * uk;
-                    b = b - f1[t] * uk;
+                    const vec uk = splat(us[t][k]);
+                    for (int v = 0; v < kVecs; ++v) a[v] = a[v] - fv[t][v] * uk;
                 }
-                store4(p[k], a);
-                store4(p[k] + 4, b);
+                for (int v = 0; v < kVecs; ++v) store(p[k] + v * kLanes, a[v]);
             }
         };
         if (whole) rest(0, first);

@@ -16,16 +16,42 @@ Regs cpuid(unsigned leaf, unsigned sub = 0) {
     __asm__ volatile("cpuid" : "=a"(r.a), "=b"(r.b), "=c"(r.c), "=d"(r.d) : "a"(leaf), "c"(sub));
     return r;
 }
+// The register state the system saves on a switch (XCR0); only asked when cpuid says the
+// system has turned XSAVE on (OSXSAVE), as the instruction faults otherwise.
+unsigned long long xcr0() {
+    unsigned lo, hi;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return (static_cast<unsigned long long>(hi) << 32) | lo;
+}
 #else
 constexpr bool kX86 = false;
 struct Regs {
     unsigned a, b, c, d;
 };
 Regs cpuid(unsigned, unsigned = 0) { return {0, 0, 0, 0}; }
+unsigned long long xcr0() { return 0; }
 #endif
 
+// XCR0 bits: SSE (1) and AVX (2) state for the 256-bit registers; opmask (5), the upper
+// halves of zmm0-15 (6) and zmm16-31 (7) for AVX-512.
+constexpr unsigned long long kYmmState = 0x6;
+constexpr unsigned long long kZmmState = 0xe6;
+
+// The instruction sets the kernels may use: the processor has them and the system saves
+// their registers, or a thread's vectors would be lost at a switch.
+void read_vector_sets(CpuInfo& info, unsigned max_leaf) {
+    if (max_leaf < 7) return;
+    const Regs f = cpuid(1);
+    const bool osxsave = (f.c >> 27) & 1, avx = (f.c >> 28) & 1;
+    if (!osxsave || !avx) return;
+    const unsigned long long saved = xcr0();
+    const Regs e = cpuid(7, 0);
+    info.avx2 = (saved & kYmmState) == kYmmState && ((e.b >> 5) & 1);
+    info.avx512f = info.avx2 && (saved & kZmmState) == kZmmState && ((e.b >> 16) & 1);
+}
+
 // Data and unified caches from the deterministic cache leaf (4 on Intel, 0x8000001D on AMD):
-// ways x partitions x line size x sets for each level.
+// ways x partitions x line size x sets for each level, and the processors sharing each.
 CpuCaches cpuid_caches(unsigned leaf) {
     CpuCaches c;
     for (unsigned i = 0; i < 16; ++i) {
@@ -38,7 +64,10 @@ CpuCaches cpuid_caches(unsigned leaf) {
                      ((r.b & 0xfff) + 1) * (static_cast<long>(r.c) + 1);
         if (level == 1) c.l1d = bytes;
         if (level == 2) c.l2 = bytes;
-        if (level == 3) c.l3 = bytes;
+        if (level == 3) {
+            c.l3 = bytes;
+            c.l3_sharing = static_cast<int>(((r.a >> 14) & 0xfff) + 1);
+        }
     }
     return c;
 }
@@ -81,9 +110,7 @@ CpuInfo read_cpu() {
         } else if (!amd && max_leaf >= 4) {
             info.caches = cpuid_caches(4);
         }
-        info.avx2 = __builtin_cpu_supports("avx2");
-        // The compiler's runtime asks the system (XCR0) whether it saves the registers too.
-        info.avx512f = __builtin_cpu_supports("avx512f");
+        read_vector_sets(info, max_leaf);
         // AMD before Zen 2 (family 23 models 0x30 and on) and Hygon's Zen cores split 256-bit
         // arithmetic; every Intel core with AVX2 has full-width pipes.
         if (amd) {
@@ -96,7 +123,10 @@ CpuInfo read_cpu() {
     CpuCaches sys = system_cache_sizes();
     if (info.caches.l1d <= 0) info.caches.l1d = sys.l1d;
     if (info.caches.l2 <= 0) info.caches.l2 = sys.l2;
-    if (info.caches.l3 <= 0) info.caches.l3 = sys.l3;
+    if (info.caches.l3 <= 0) {
+        info.caches.l3 = sys.l3;
+        info.caches.l3_sharing = sys.l3_sharing;
+    }
     int cpus = system_usable_cpus();
     info.usable_cpus = cpus > 0 ? cpus : 1;
     return info;

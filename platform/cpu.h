@@ -10,6 +10,8 @@ struct CpuCaches {
     long l1d = 0;
     long l2 = 0;
     long l3 = 0;
+    // Logical processors that share that level-3 cache; 0 when unknown.
+    int l3_sharing = 0;
 };
 
 struct CpuInfo {
@@ -17,8 +19,10 @@ struct CpuInfo {
     std::string name;    // the brand string, or "unknown processor"
     int family = 0;      // the display family and model, as /proc/cpuinfo gives them
     int model = 0;
+    // The vector instruction sets, each only where the system also saves its registers
+    // (XCR0): the one word on them the kernels choose by.
     bool avx2 = false;
-    bool avx512f = false;  // and the system saves the 512-bit registers
+    bool avx512f = false;
     // Whether a 256-bit add or multiply issues as one operation; the first Zen cores (and
     // older AMD ones) split each into two 128-bit halves.
     bool wide_pipes = false;

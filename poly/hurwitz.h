@@ -3,6 +3,8 @@
 // of its Hurwitz matrix are all positive.
 #pragma once
 
+#include <vector>
+
 #include "linalg/matrix.h"
 
 // Main menu item 5: stability by the Hurwitz criterion.
@@ -20,3 +22,31 @@ Matrix copy_leading_minor(const Matrix& m, int k);
 // many of them came from the one elimination of the whole matrix; the rest were eliminated
 // block by block because a zero pivot made the whole elimination exchange rows.
 int hurwitz_minors(const Matrix& h, int n, double* d);
+
+// A leading minor known to lie within error of value + low (see hurwitz_bounds.cpp), or not
+// known at all: value is the nearest double, low what it leaves. sign is that of the exact
+// minor, 0 where it is exactly 0; beyond_range where its modulus exceeds the largest double
+// (value is then an infinity).
+struct MinorBound {
+    bool known = false;
+    int sign = 0;
+    double value = 0, low = 0, error = 0;
+    bool beyond_range = false;
+};
+// The minors D1 ... Dn of h with bounds, by the screen's own elimination in double (careful =
+// false), or the same in double-double.
+std::vector<MinorBound> hurwitz_minor_bounds(const Matrix& h, int n, bool careful);
+
+// What the screen prints for the minors d (from hurwitz_minors) of h: each Dk, right to its
+// printed digits where that can be vouched for, the verdict, and a warning line ("" when
+// everything printed is the stated method's and right).
+struct HurwitzReport {
+    std::vector<double> shown;
+    bool stable = false;
+    const char* warning = "";
+};
+HurwitzReport check_hurwitz(const double* a, const Matrix& h, int n, const double* d);
+
+// The minors D1 ... Dn of the Hurwitz matrix of a exactly (sign, and value within 2^-90 or so
+// of it): false, with nothing done, where that would take more than budget residue steps.
+bool hurwitz_minors_exact(const double* a, int n, std::vector<MinorBound>& out, double budget);

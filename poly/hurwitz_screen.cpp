@@ -15,10 +15,13 @@
 
 namespace {
 
-// The Hurwitz matrix, the elimination of it beside an identity, and one block copy.
+// The Hurwitz matrix, the elimination of it beside an identity, and one block copy; or,
+// after them, the check's elimination in double-double with its bounds.
 double doubles_for_degree(double n) {
-    return matrix_doubles(n, n) + matrix_doubles(n, 2 * n) + matrix_doubles(n, n) + 2 * n + 1 +
-           elimination_workspace_doubles(n, n);
+    double minors = matrix_doubles(n, 2 * n) + matrix_doubles(n, n) + 2 * n + 1 +
+                    elimination_workspace_doubles(n, n);
+    double check = 3 * n * n + 8 * n;
+    return matrix_doubles(n, n) + (minors > check ? minors : check);
 }
 
 int read_degree() {
@@ -48,22 +51,24 @@ void test_polynomial(int n) {
     pause_screen();
 
     std::vector<double> d(n);
+    HurwitzReport report;
     {
         Progress progress("正在计算霍尔维兹行列式…");
         hurwitz_minors(h, n, d.data());
+        // D1 is a1 itself; a value that is not a number is not positive either. What is
+        // printed is vouched for, mended or warned.
+        report = check_hurwitz(a.data(), h, n, d.data());
     }
-    // D1 is a1 itself; a value that is not a number is not positive either.
-    bool unstable = false;
     std::string line;
     for (int k = 1; k <= n; ++k) {
-        if (!(d[k - 1] > 0)) unstable = true;
         line.append("D").append(std::to_string(k)).append("=");
-        append_fixed(line, d[k - 1], 2);
+        append_fixed(line, report.shown[k - 1], 2);
         line += "  ";
     }
     print_text(line);
-    print_text(unstable ? "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n"
-                        : "\n该系统是稳定的\n");
+    print_text(report.stable ? "\n该系统是稳定的\n"
+                             : "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n");
+    print_text(report.warning);
     pause_screen();
 }
 

@@ -17,7 +17,10 @@
 #include <cstdint>
 
 #include "console/progress.h"
+#include "linalg/kernel_sizes.h"
+#include "platform/cpu.h"
 #include "platform/double_double.h"
+#include "poly/power_lanes.h"
 
 namespace {
 
@@ -191,16 +194,13 @@ bool special_power(double x, long long i, double& out) {
     return false;
 }
 
-}  // namespace
-
-double integer_power(double x, long long i) {
-    double out;
-    if (special_power(x, i, out)) return out;
-    bool negative = std::signbit(x) && (i & 1);
-    Unpacked u = unpack(x);
-    // Binary powering of m; every partial product is brought back into [1, 2).
-    DoubleDouble result{1, 0}, base{u.m, 0};
-    long long halvings = 0, base_halvings = 0;
+// m^i in double-double by binary powering, every partial product brought back into [1, 2):
+// m^i = p 2^halvings. Its error is at most 7 (i - 1) u^2: a squaring doubles the error of
+// its factor and adds its own 7 u^2.
+DoubleDouble binary_power(double m, long long i, long long& halvings) {
+    DoubleDouble result{1, 0}, base{m, 0};
+    long long base_halvings = 0;
+    halvings = 0;
     auto normalise = [](DoubleDouble& v, long long& count) {
         if (v.hi >= 2) {
             v.hi *= 0.5;
@@ -220,32 +220,156 @@ double integer_power(double x, long long i) {
         base_halvings *= 2;
         normalise(base, base_halvings);
     }
+    return result;
+}
+
+// What a lane of a PowerLanes run needs to round as integer_power does.
+struct LaneContext {
+    Unpacked u;
+    bool negative_base;
+};
+
+double round_lane(const void* context, double hi, double lo, long long e, long long i) {
+    const LaneContext& c = *static_cast<const LaneContext*>(context);
+    double bound = 8 * static_cast<double>(i) * kUnitRoundoff * kUnitRoundoff;
+    return round_power(c.negative_base && (i & 1), {hi, lo}, e, bound, c.u, i);
+}
+
+// m^0 ... m^8, m^16 and m^32 of one significand (the powers a kernel's lanes start and step
+// by), each in [1, 2) with its halvings, formed as a tree (m^(a + b) = m^a m^b, a the largest
+// power of two below a + b), so that m^j errs by at most 7 (j - 1) u^2 as by binary powering.
+struct SmallPowers {
+    double m = 0;
+    double hi[kMaxPowerLanes + 1];
+    double lo[kMaxPowerLanes + 1];
+    long long halvings[kMaxPowerLanes + 1];
+};
+
+const SmallPowers& small_powers(double m) {
+    thread_local SmallPowers t;
+    if (t.m == m) return t;  // the runs of one evaluation share it
+    t.m = m;
+    t.hi[0] = 1;
+    t.hi[1] = m;
+    t.lo[0] = t.lo[1] = 0;
+    t.halvings[0] = t.halvings[1] = 0;
+    auto product = [&](int a, int b) {
+        DoubleDouble v = DoubleDouble{t.hi[a], t.lo[a]} * DoubleDouble{t.hi[b], t.lo[b]};
+        long long h = t.halvings[a] + t.halvings[b];
+        if (v.hi >= 2) {
+            v = {v.hi * 0.5, v.lo * 0.5};
+            ++h;
+        }
+        t.hi[a + b] = v.hi;
+        t.lo[a + b] = v.lo;
+        t.halvings[a + b] = h;
+    };
+    for (int a = 1; a < 8; a *= 2)
+        for (int b = 1; b <= a; ++b) product(a, b);
+    product(8, 8);
+    product(16, 16);
+    return t;
+}
+
+// x^first ... x^to by the kernel's chains side by side (power_lanes_impl.h has the error
+// bound); x^first by binary powering.
+void power_run_by_lanes(const PowerLanesKernel& kernel, Unpacked u, bool negative_base,
+                        int first, int to, double* out) {
+    PowerLanes run;
+    long long halvings;
+    const DoubleDouble start = binary_power(u.m, first, halvings);
+    const SmallPowers& small = small_powers(u.m);
+    run.start_hi = start.hi;
+    run.start_lo = start.lo;
+    run.start_exp = u.e * first + halvings;
+    run.small_hi = small.hi;
+    run.small_lo = small.lo;
+    run.small_halvings = small.halvings;
+    run.e = u.e;
+    run.negative_base = negative_base;
+    run.first = first;
+    run.to = to;
+    run.out = out;
+    LaneContext context{u, negative_base};
+    run.round_slowly = round_lane;
+    run.context = &context;
+    kernel.run(run);
+}
+
+}  // namespace
+
+const PowerLanesKernel& power_lanes_kernel() {
+    // Looked up each time (a run, not a power), so a pinned processor takes effect.
+    const CpuInfo& cpu = kernel_cpu();
+    if (cpu.avx512f && cpu_info().avx512f) return power_lanes_avx512;
+    if (cpu.avx2 && cpu_info().avx2) return power_lanes_avx2;
+    return power_lanes_portable;
+}
+
+double integer_power(double x, long long i) {
+    double out;
+    if (special_power(x, i, out)) return out;
+    bool negative = std::signbit(x) && (i & 1);
+    Unpacked u = unpack(x);
+    long long halvings;
+    DoubleDouble result = binary_power(u.m, i, halvings);
     double bound = 8 * static_cast<double>(i) * kUnitRoundoff * kUnitRoundoff;
     return round_power(negative, result, u.e * i + halvings, bound, u, i);
 }
 
 void integer_powers(double x, int n, std::vector<double>& powers) {
     powers.resize(n + 1);
-    powers[0] = 1;
-    if (n == 0) return;
-    double out;
-    if (special_power(x, 2, out)) {
-        for (int i = 1; i <= n; ++i) special_power(x, i, powers[i]);
+    integer_power_run(x, 0, n, powers.data());
+}
+
+void integer_power_run(double x, int from, int to, double* powers) {
+    if (from > to) return;
+    double* out = powers - from;  // out[i] = x^i
+    double special;
+    if (special_power(x, 2, special)) {
+        for (int i = from; i <= to; ++i) special_power(x, i, out[i]);
         return;
     }
-    powers[1] = x;
+    if (from == 0) out[0] = 1;
+    if (from <= 1 && to >= 1) out[1] = x;
+    const int first = from < 2 ? 2 : from;
+    if (first > to) return;
     Unpacked u = unpack(x);
     bool negative_base = std::signbit(x);
-    // Two chains, the even and the odd powers, each multiplied by m^2 (exact as a
-    // double-double): they do not wait on each other, so the processor runs them side by side.
+    const PowerLanesKernel& kernel = power_lanes_kernel();
+    if (to - first + 1 >= kernel.lanes) {
+        // Millions of powers take a good part of a second: Ctrl-C is looked at between
+        // blocks. Each power is rounded correctly, so where a block starts changes no bit;
+        // the last block takes the remainder, so none is shorter than the lanes.
+        constexpr int kBlock = 1 << 16;
+        for (int begin = first; begin <= to;) {
+            progress_check();
+            const int end = to - begin + 1 >= 2 * kBlock ? begin + kBlock - 1 : to;
+            power_run_by_lanes(kernel, u, negative_base, begin, end, out);
+            begin = end + 1;
+        }
+        return;
+    }
+    // Two chains, x^first, x^(first+2), ... and x^(first+1), x^(first+3), ..., each
+    // multiplied by m^2 (exact as a double-double): they do not wait on each other, so the
+    // processor runs them side by side. Their starts come from binary powering. m^i then errs
+    // by at most 7 (first - 1) u^2 + 7 u^2 for the odd start, plus 7 u^2 a step of two: below
+    // 8 i u^2, as for a single power.
     DoubleDouble m2 = two_prod(u.m, u.m);
     long long m2_halvings = 0;
     if (m2.hi >= 2) {
         m2 = {m2.hi * 0.5, m2.lo * 0.5};
         m2_halvings = 1;
     }
-    DoubleDouble even{1, 0}, odd{u.m, 0};
-    long long even_halvings = 0, odd_halvings = 0;
+    long long even_halvings, odd_halvings;
+    DoubleDouble even = binary_power(u.m, first - 2, even_halvings);
+    DoubleDouble odd = even * DoubleDouble{u.m, 0};
+    odd_halvings = even_halvings;
+    if (odd.hi >= 2) {
+        odd = {odd.hi * 0.5, odd.lo * 0.5};
+        ++odd_halvings;
+    }
+    // even and odd stand one step before x^first and x^(first+1): the first step makes them.
     auto step = [&](DoubleDouble& p, long long& h, int i) {
         p = p * m2;
         bool twice = p.hi >= 2;  // a halving, without a branch the processor would mispredict
@@ -254,17 +378,12 @@ void integer_powers(double x, int n, std::vector<double>& powers) {
         p.lo *= factor;
         h += m2_halvings + twice;
         double bound = 8 * static_cast<double>(i) * kUnitRoundoff * kUnitRoundoff;
-        powers[i] = round_power(negative_base && (i & 1), p, u.e * i + h, bound, u, i);
+        out[i] = round_power(negative_base && (i & 1), p, u.e * i + h, bound, u, i);
     };
-    int i = 2;
-    // Millions of powers take a good part of a second: Ctrl-C is looked at between blocks.
-    while (i + 1 <= n) {
-        progress_check();
-        const int block_end = n - i > (1 << 16) ? i + (1 << 16) : n;
-        for (; i + 1 <= block_end; i += 2) {
-            step(even, even_halvings, i);
-            step(odd, odd_halvings, i + 1);
-        }
+    int i = first;
+    for (; i + 1 <= to; i += 2) {
+        step(even, even_halvings, i);
+        step(odd, odd_halvings, i + 1);
     }
-    if (i <= n) step(even, even_halvings, i);
+    if (i <= to) step(even, even_halvings, i);
 }

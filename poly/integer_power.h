@@ -11,3 +11,7 @@ double integer_power(double x, long long i);
 // powers[i] = integer_power(x, i) for i = 0 ... n, by one multiplication a power (powers
 // gets n + 1 entries).
 void integer_powers(double x, int n, std::vector<double>& powers);
+
+// powers[i - from] = integer_power(x, i) for i = from ... to (0 <= from): a run of powers
+// that need not start at x^0, by one multiplication a power after the first two.
+void integer_power_run(double x, int from, int to, double* powers);

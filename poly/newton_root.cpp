@@ -19,6 +19,12 @@ namespace {
 
 constexpr double kTolerance = 1e-7;
 
+// The polynomial made ready for the iteration, kept from one root to the next (one thread
+// runs it). Made with the program and never destroyed: a thread's first touch of a
+// thread_local vector, or a static one, registers its destructor, with memory that may fail
+// to come (the C library then drops the registration without a word).
+PreparedPolynomial& prepared = *new PreparedPolynomial;
+
 std::optional<double> accept(double x) {
     if (!std::isfinite(x) || std::isnan(poly_value(x))) return std::nullopt;
     return x;
@@ -30,22 +36,28 @@ std::optional<double> newton_root(double x0, bool past_flat_points) {
     const double* c = poly_coeffs.data();
     if (poly_degree == 1) return -c[1] / c[0];
 
+    // The polynomial stays as it is while the iteration runs: its value and slope at a
+    // point come together (the same bits as poly_value and poly_derivative).
+    PreparedPolynomial& p = prepared;
+    prepare_polynomial(p, c, poly_degree);
     double cur = x0;
     double prev = x0;
-    if (poly_derivative(x0) == 0.0) {
-        if (std::fabs(poly_value(x0)) < kTolerance) return x0;
+    ValueAndSlope start = value_and_slope(p, x0);
+    if (start.slope == 0.0) {
+        if (std::fabs(start.value) < kTolerance) return x0;
         cur = prev = x0 + 1;
     }
     for (int step = 0;; ++step) {
         // A high degree takes long per step: Ctrl-C is looked at every few steps, and at
         // every step where one step alone is long.
         if (step % 64 == 63 || poly_degree >= 1024) progress_check();
-        double value = poly_value(cur);
+        ValueAndSlope at = value_and_slope(p, cur);
+        double value = at.value;
         // A value or difference that is not a number is never greater: it ends the loop.
         if (!(std::fabs(value) > kTolerance || std::fabs(cur - prev) > kTolerance)) {
             // Small values alone do not make a root when the whole polynomial is small: at a
             // point whose own step is long, the iteration goes on.
-            double pending = value / poly_derivative(cur);
+            double pending = value / at.slope;
             if (!past_flat_points || !(std::fabs(pending) > kLargestPendingStep) ||
                 !std::isfinite(pending))
                 return accept(cur);
@@ -57,7 +69,7 @@ std::optional<double> newton_root(double x0, bool past_flat_points) {
         if (step == kNewtonMaxSteps) return std::nullopt;
         prev = cur;
         if (value == 0.0) return cur;
-        double slope = poly_derivative(prev);
+        double slope = at.slope;  // at prev, which is cur
         if (slope == 0.0) return std::nullopt;
         cur = prev - value / slope;
     }

@@ -16,3 +16,24 @@ double poly_value(double x);
 
 // p'(x) = sum over i = n-1 ... 0 of x^i * ((i+1) * c[n-1-i]), in that order.
 double poly_derivative(double x);
+
+// p(x) and p'(x) at one point: the same bits as poly_value and poly_derivative.
+struct ValueAndSlope {
+    double value;
+    double slope;
+};
+
+// One polynomial (degree n, coefficients c highest power first) made ready for evaluation at
+// many points: the factors of x^i in p and p', and for each i the largest factor below it.
+struct PreparedPolynomial {
+    int n = 0;
+    std::vector<double> value_factors;  // c[n-i]
+    std::vector<double> slope_factors;  // (i+1) c[n-1-i]
+    std::vector<double> value_tail;     // max |value_factors[j]| over j < i (inf: not all finite)
+    std::vector<double> slope_tail;     // max |slope_factors[j]| over j < i
+    std::vector<double> powers;         // room for x^0 ... x^n
+};
+void prepare_polynomial(PreparedPolynomial& p, const double* c, int n);
+
+// p(x) and p'(x) as poly_value and poly_derivative give them for the prepared polynomial.
+ValueAndSlope value_and_slope(PreparedPolynomial& p, double x);

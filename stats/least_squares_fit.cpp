@@ -3,10 +3,52 @@
 //     b = lxy / lxx,  a = ybar - b xbar,  r = lxy / sqrt(lxx lyy).
 // Each sum runs over i = 0 ... n-1 in order. Nothing is guarded: equal X values or a single
 // point give an infinity or NaN, printed as such.
+//
+// Where the data sit far from 0 the raw sums cancel (x near 1e8 leaves nothing of lxx). A
+// cheap centred computation with error bounds (centred_estimate) vouches for the printed
+// digits of nearly every plain fit; where it cannot, the line is computed again with care
+// (centred_fit). Where that differs from the
+// raw sums' in the printed digits, the careful a, b and r are printed, with a warning. Where
+// no line exists (every x the same) what the raw sums give is printed, warned unless it is
+// all NaN; so is an r where every y is the same, warned unless it reads NaN.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "console/console.h"
 #include "stats/least_squares.h"
+
+namespace {
+
+const char kRecomputed[] = "\n警告：数据的原始和相消，结果已按离差重新计算！";
+const char kUndetermined[] = "\n警告：部分结果无法确定，可能不正确！";
+
+// Whether "%.4f" of shown is right for the value exact: off by at most half the last printed
+// decimal, or, where four decimals lie beyond a double's precision (|exact| >= 2^52 1e-4),
+// right to nine significant digits.
+bool right_as_printed(double shown, double exact) {
+    char text[kFixedRoom], exact_text[kFixedRoom];
+    *put_fixed(text, shown, 4) = '\0';
+    *put_fixed(exact_text, exact, 4) = '\0';
+    if (std::string_view(text) == exact_text) return true;
+    double printed = std::strtod(text, nullptr);
+    double tolerance = std::fabs(exact) >= 4.5e11 ? 5e-10 * std::fabs(exact) : 0.5e-4;
+    return std::fabs(printed - exact) <= tolerance;
+}
+
+// Whether "%.4f" of shown is right for every value within error of estimate.
+bool vouched_for(double shown, double estimate, double error) {
+    if (!(error >= 0) || !std::isfinite(estimate) || !std::isfinite(shown)) return false;
+    char text[kFixedRoom];
+    *put_fixed(text, shown, 4) = '\0';
+    double printed = std::strtod(text, nullptr);
+    double low = std::fabs(estimate) - error;
+    double tolerance = low >= 4.5e11 ? 5e-10 * low : 0.5e-4;
+    return std::fabs(printed - estimate) + error <= tolerance;
+}
+
+}  // namespace
 
 void least_squares_fit(int n, const double* x, const double* y) {
     double sx = 0.0, sy = 0.0;
@@ -33,6 +75,31 @@ void least_squares_fit(int n, const double* x, const double* y) {
     double lyy = syy - (count * my) * my;
     double r = lxy / std::sqrt(lxx * lyy);
 
+    const char* warning = "";
+    FitEstimate check = centred_estimate(n, x, y, sxx, syy);
+    if (vouched_for(a, check.a, check.error_a) && vouched_for(b, check.b, check.error_b) &&
+        vouched_for(r, check.r, check.error_r)) {
+        print("所以a=%.4f  b=%.4f  r=%.4f\n\ty=%.4fx+%.4f", a, b, r, b, a);
+        pause_screen();
+        return;
+    }
+    CentredFit fit = centred_fit(n, x, y);
+    if (!fit.x_varies || !fit.finite) {
+        if (!(std::isnan(a) && std::isnan(b) && std::isnan(r))) warning = kUndetermined;
+    } else {
+        bool r_exists = fit.y_varies;
+        if (!right_as_printed(a, fit.a) || !right_as_printed(b, fit.b) ||
+            (r_exists && !right_as_printed(r, fit.r))) {
+            a = fit.a;
+            b = fit.b;
+            if (r_exists) r = fit.r;
+            warning = kRecomputed;
+        }
+        // Equal y values: no r exists, and only NaN says so.
+        if (!r_exists && !std::isnan(r)) warning = kUndetermined;
+    }
+
     print("所以a=%.4f  b=%.4f  r=%.4f\n\ty=%.4fx+%.4f", a, b, r, b, a);
+    print_text(warning);
     pause_screen();
 }

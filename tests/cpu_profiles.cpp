@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "linalg/kernel_sizes.h"
+#include "linalg/row_kernels.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ public:
         for (const CpuProfile& p : cpu_profiles()) {
             if (p.name == name) {
                 pin_kernel_cpu(p.cpu);
-                std::printf("Kernels sized for the %s profile\n", name);
+                std::printf("Kernels sized for the %s profile, %d-bit row kernels\n", name,
+                            row_kernels().bits);
                 return;
             }
         }

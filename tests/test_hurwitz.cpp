@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "poly/coefficient_input.h"
 #include "poly/hurwitz.h"
 #include "tests/dialogue.h"
+#include "tests/python_reference.h"
 
 namespace {
 
@@ -236,4 +239,194 @@ TEST(HurwitzMinors, SameBitsAsEliminatingEachBlockFromScratch) {
     // Both ways were taken.
     EXPECT_GT(whole_runs, 0);
     EXPECT_GT(fallback_runs, 0);
+}
+
+namespace {
+
+const std::string kRecomputedWarning = "警告：部分霍尔维兹行列式的舍入误差大，结果已重新计算！\n";
+const std::string kValuesInDoubt =
+    "警告：部分霍尔维兹行列式超出双精度范围或误差较大，其打印值可能不正确，稳定性判断不受影响！\n";
+const std::string kVerdictInDoubt =
+    "警告：部分霍尔维兹行列式的符号无法确定，稳定性判断可能不正确！\n";
+
+// The exact leading minors of the typed doubles' Hurwitz matrix (Bareiss on the integers
+// they are multiples of; a zero minor hands the rest to exact elimination per block); per
+// line of "coefficients | printed minors", the exact verdict and the first minor printed
+// wrong (0 for none), as the screen promises: within half its last decimal, or nine
+// significant digits where two decimals lie beyond a double.
+const char kExactMinors[] = R"(import sys
+from fractions import Fraction as F
+def minors(a):
+    n = len(a) - 1
+    fr = [F(x) for x in a]
+    s = max(f.denominator for f in fr)
+    ia = [int(f * s) for f in fr]
+    h = [[ia[2*j+1-i] if 0 <= 2*j+1-i <= n else 0 for j in range(n)] for i in range(n)]
+    m = [r[:] for r in h]; out = []; prev = 1
+    for k in range(n):
+        if m[k][k] == 0: break
+        out.append(F(m[k][k], s ** (k + 1)))
+        for i in range(k + 1, n):
+            for j in range(k + 1, n):
+                m[i][j] = (m[k][k] * m[i][j] - m[i][k] * m[k][j]) // prev
+        prev = m[k][k]
+    while len(out) < n:
+        k = len(out) + 1
+        b = [[F(v) for v in r[:k]] for r in h[:k]]; det = F(1)
+        for i in range(k):
+            p = next((r for r in range(i, k) if b[r][i] != 0), None)
+            if p is None: det = F(0); break
+            if p != i: b[i], b[p] = b[p], b[i]; det = -det
+            det *= b[i][i]
+            for r in range(i + 1, k):
+                f = b[r][i] / b[i][i]
+                for c in range(i, k): b[r][c] -= f * b[i][c]
+        out.append(det / s ** k)
+    return out
+def right(text, exact):
+    if text in ("inf", "-inf") or "nan" in text: return False
+    p = F(text)
+    if abs(exact) >= F(45 * 10**12): return abs(p - exact) <= abs(exact) * F(5, 10**10)
+    return abs(p - exact) <= F(1, 200)
+for line in sys.stdin:
+    cs, ds = line.split('|')
+    ex = minors([float(v) for v in cs.split()])
+    wrong = [k + 1 for k, (t, e) in enumerate(zip(ds.split(), ex)) if not right(t, e)]
+    print(int(all(v > 0 for v in ex)), wrong[0] if wrong else 0)
+)";
+
+struct Checked {
+    std::string minors;  // the printed D values, space-separated
+    bool says_stable;
+    std::string warning;  // the line after the verdict, or ""
+};
+
+Checked run_screen_on(const std::vector<double>& a) {
+    const int n = static_cast<int>(a.size()) - 1;
+    std::string out = dialogue(std::to_string(n) + "\n" + typed(a) + "\n0\n", hurwitz_screen);
+    Checked c;
+    std::size_t from = out.find("<pause>D1=") + 7;
+    std::size_t end = out.find('\n', from);
+    std::string line = out.substr(from, end - from);
+    for (std::size_t at = 0; (at = line.find('=', at)) != std::string::npos; ++at)
+        c.minors += line.substr(at + 1, line.find(' ', at) - at - 1) + " ";
+    c.says_stable = out.compare(end, kStable.size(), kStable) == 0;
+    std::size_t after = end + (c.says_stable ? kStable : kUnstable).size();
+    std::size_t pause = out.find("<pause>", after);
+    c.warning = out.substr(after, pause - after);
+    return c;
+}
+
+}  // namespace
+
+// (s+1)^n as typed doubles (from degree 57 on the binomials round) against the exact minors.
+// The stated elimination loses printed digits at degree 10, prints inf from 46 on and calls
+// the system unstable at 62. Every verdict is now right and every minor printed right or
+// warned; where minors lie beyond a double's range, the one warning line says so.
+TEST(HurwitzScreen, BinomialPolynomialsGetTheExactVerdictAndRightOrWarnedMinors) {
+    struct Case {
+        int n;
+        const std::string& warning;
+    } cases[] = {
+        {8, ""},
+        {10, kRecomputedWarning},
+        {30, ""},
+        {40, kRecomputedWarning},
+        {56, kValuesInDoubt},
+        {57, kValuesInDoubt},
+        {61, kValuesInDoubt},
+        {62, kValuesInDoubt},
+        {63, kValuesInDoubt},
+        {66, kValuesInDoubt},
+        {70, kValuesInDoubt},
+        {80, kValuesInDoubt},
+    };
+    std::string input;
+    std::vector<Checked> got;
+    for (const Case& c : cases) {
+        std::vector<double> a(c.n + 1);
+        double b = 1;
+        for (int k = 0; k <= c.n; ++k) {
+            a[k] = b;
+            b = b * (c.n - k) / (k + 1);
+        }
+        got.push_back(run_screen_on(a));
+        input += typed(a) + "| " + got.back().minors + "\n";
+    }
+    auto reference = python_lines(kExactMinors, input);
+    if (!reference) GTEST_SKIP() << "no /usr/bin/python3";
+    ASSERT_EQ(reference->size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        int exact_stable = 0, first_wrong = 0;
+        std::sscanf((*reference)[i].c_str(), "%d %d", &exact_stable, &first_wrong);
+        const Checked& c = got[i];
+        EXPECT_EQ(c.warning, cases[i].warning) << "degree " << cases[i].n;
+        EXPECT_EQ(c.says_stable, exact_stable == 1) << "degree " << cases[i].n;
+        if (c.warning != kValuesInDoubt) {
+            EXPECT_EQ(first_wrong, 0) << "degree " << cases[i].n << ": D" << first_wrong;
+        }
+    }
+}
+
+// Random polynomials of degree 2 ... 12 from their roots (most of them stable), with
+// coefficients as the product gives them and rounded to integers: where the stated
+// elimination is right to the printed digits, the output is unchanged and unwarned; where it
+// is not, the exact minors are printed with the warning, right to their digits.
+TEST(HurwitzScreen, RandomPolynomialsRightOrWarnedAgainstExactMinors) {
+    std::mt19937_64 rng(20);
+    std::uniform_real_distribution<double> re(0.1, 5), im(0.1, 5), coin(0, 1);
+    std::string input;
+    std::vector<Checked> got;
+    std::vector<std::vector<double>> polys;
+    for (int t = 0; t < 120; ++t) {
+        std::vector<std::complex<double>> roots;
+        int degree = 2 + static_cast<int>(rng() % 11), placed = 0;
+        while (placed < degree) {
+            double x = (coin(rng) < 0.8 ? -1 : 1) * re(rng);
+            if (degree - placed >= 2 && coin(rng) < 0.5) {
+                roots.emplace_back(x, im(rng));
+                placed += 2;
+            } else {
+                roots.emplace_back(x, 0);
+                placed += 1;
+            }
+        }
+        std::vector<double> a = with_roots(roots);
+        if (t % 2) {
+            for (double& v : a) v = std::round(v);
+            a[0] = std::max(a[0], 1.0);
+        }
+        polys.push_back(a);
+        got.push_back(run_screen_on(a));
+        input += typed(a) + "| " + got.back().minors + "\n";
+    }
+    auto reference = python_lines(kExactMinors, input);
+    if (!reference) GTEST_SKIP() << "no /usr/bin/python3";
+    ASSERT_EQ(reference->size(), polys.size());
+    int recomputed = 0;
+    for (std::size_t i = 0; i < polys.size(); ++i) {
+        int exact_stable = 0, first_wrong = 0;
+        std::sscanf((*reference)[i].c_str(), "%d %d", &exact_stable, &first_wrong);
+        const Checked& c = got[i];
+        EXPECT_EQ(c.says_stable, exact_stable == 1) << typed(polys[i]);
+        EXPECT_EQ(first_wrong, 0) << typed(polys[i]) << ": D" << first_wrong;
+        if (c.warning.empty()) {
+            // Unwarned: the stated method's own minors, byte for byte.
+            const int n = static_cast<int>(polys[i].size()) - 1;
+            Matrix h = hurwitz_matrix(polys[i].data(), n);
+            std::vector<double> d(n);
+            hurwitz_minors(h, n, d.data());
+            std::string stated;
+            for (double v : d) {
+                append_fixed(stated, v, 2);
+                stated += " ";
+            }
+            EXPECT_EQ(c.minors, stated) << typed(polys[i]);
+        } else {
+            EXPECT_EQ(c.warning, kRecomputedWarning) << typed(polys[i]);
+            ++recomputed;
+        }
+    }
+    // The set does reach the careful path.
+    EXPECT_GT(recomputed, 0);
 }

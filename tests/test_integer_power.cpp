@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "linalg/kernel_sizes.h"
+#include "platform/cpu.h"
 #include "poly/integer_power.h"
 #include "platform/portable_math.h"
 #include "tests/python_reference.h"
@@ -151,4 +153,48 @@ for line in sys.stdin:
     EXPECT_EQ(modulus(0x1p-1074, 0), 0x1p-1074);
     EXPECT_EQ(modulus(3e300, 4e300), 5e300);
     EXPECT_TRUE(std::isnan(real_power(-1, 0.5)));
+}
+
+// Runs of powers by each kernel width the processor has (and the portable one), bit for bit
+// the single powers: bases near 1 and far from it, of both signs, powers of two (whose
+// significand powers are exactly 1), ties (1.5^34), and runs whose results leave the normal
+// range for subnormals, zero or infinity part of the way; runs of every length around the
+// lane counts.
+TEST(PowerLanes, EveryWidthGivesTheSinglePowers) {
+    const CpuInfo machine = kernel_cpu();
+    std::vector<CpuInfo> widths;
+    for (int w = 0; w < 3; ++w) {
+        CpuInfo c = machine;
+        c.avx512f = c.avx512f && w == 0;
+        c.avx2 = c.avx2 && w <= 1;
+        widths.push_back(c);
+    }
+    std::mt19937_64 gen(20261226);
+    std::uniform_real_distribution<double> mantissa(1, 2);
+    std::vector<double> bases = {1.5, -1.5, 2, -0.5, 0.75, 1 + 0x1p-52, -(1 - 0x1p-53),
+                                 0x1.fffffffffffffp0, 0x1p-1074, 0x1.8p-1060, 3, 10};
+    for (int k = 0; k < 300; ++k) {
+        double x = std::ldexp(mantissa(gen), static_cast<int>(gen() % 7) - 3);
+        if (k % 3 == 0) x = 1 + std::ldexp(mantissa(gen) - 1, -static_cast<int>(gen() % 30));
+        if (k % 7 == 0) x = std::ldexp(mantissa(gen), static_cast<int>(gen() % 200) - 100);
+        bases.push_back(gen() % 2 ? -x : x);
+    }
+    std::vector<double> run(1300);
+    for (const CpuInfo& cpu : widths) {
+        pin_kernel_cpu(cpu);
+        for (std::size_t b = 0; b < bases.size(); ++b) {
+            const double x = bases[b];
+            int from = static_cast<int>(gen() % 40);
+            int length = b % 4 == 0 ? static_cast<int>(gen() % 70) + 1
+                                    : static_cast<int>(gen() % 1200) + 1;
+            int to = from + length - 1;
+            integer_power_run(x, from, to, run.data());
+            for (int i = from; i <= to; ++i)
+                expect_bits(run[i - from], integer_power(x, i),
+                            hex(x) + "^" + std::to_string(i) + ", run " + std::to_string(from) +
+                                "..." + std::to_string(to) + ", " +
+                                (cpu.avx512f ? "AVX-512" : cpu.avx2 ? "AVX2" : "portable"));
+        }
+    }
+    pin_kernel_cpu(machine);
 }

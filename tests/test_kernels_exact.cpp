@@ -16,6 +16,7 @@
 #include "linalg/product.h"
 #include "linalg/row_kernels.h"
 #include "platform/cpu.h"
+#include "tests/cpu_profiles.h"
 
 namespace {
 
@@ -238,6 +239,12 @@ TEST(KernelSizesRule, FollowsTheCachesAndThePipes) {
         EXPECT_LE(s.block, kPanelMax);
         EXPECT_EQ(s.product_columns % kStripWidth, 0);
     }
+    // An L3 shared by 16 cores: B is packed within one core's share of it.
+    CpuInfo shared = wide;
+    shared.caches.l3_sharing = 16;
+    const KernelSizes share = sizes_for(shared);
+    EXPECT_LE(static_cast<long>(share.product_columns) * share.product_depth * 8, (32 << 20) / 16);
+    EXPECT_LT(share.product_columns, zen3.product_columns);
     // Nothing reported: the common figures, not zeros.
     const KernelSizes unknown = sizes_for(CpuInfo{});
     EXPECT_GE(unknown.product_depth, 64);
@@ -320,48 +327,75 @@ TEST_P(EveryThreadCount, ProductMatchesPlainLoop) {
     }
 }
 
-// The portable version (SSE2 or plain) and the AVX2 one give the same bits.
-TEST(RowKernels, PortableAndAvx2Agree) {
-    if (!have_avx2()) GTEST_SKIP() << "no AVX2 on this processor";
-    const int m = 13, kb = 11, cols = 37;
-    Matrix c1 = random_matrix(m, cols, 1), f = random_matrix(m, kb, 2), u = random_matrix(kb, cols, 3);
-    Matrix c2 = c1.copy();
-    std::vector<double*> r1(m), r2(m);
-    std::vector<const double*> fr(m), ur(kb);
-    for (int i = 0; i < m; ++i) r1[i] = c1[i], r2[i] = c2[i], fr[i] = f[i];
-    for (int q = 0; q < kb; ++q) ur[q] = u[q];
-    const std::size_t stride = kb * kStripWidth;
-    std::vector<double> p1(5 * stride), p2(5 * stride);
-    row_kernels_avx2.pack(p1.data(), stride, ur.data(), kb, 1, cols);
-    row_kernels_portable.pack(p2.data(), stride, ur.data(), kb, 1, cols);
-    EXPECT_EQ(p1, p2);
-    for (Tiling tiling : {Tiling{6, 1 << 18}, Tiling{4, 1024}}) {
-    row_kernels_avx2.apply_sub(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
-    row_kernels_portable.apply_sub(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
-    row_kernels_avx2.apply_add(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
-    row_kernels_portable.apply_add(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
-    row_kernels_avx2.apply_first(r1.data() + 5, 4, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
-    row_kernels_portable.apply_first(r2.data() + 5, 4, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+// Each vector width this processor runs (AVX2, AVX-512) gives the bits of the portable
+// version (SSE2 or plain), at every tile shape: 45 columns from column 1 are two pairs of
+// strips, a single strip and a part of one, 13 rows a full tile and the rest.
+TEST(RowKernels, EveryWidthAgreesWithPortable) {
+    std::vector<const RowKernels*> wide;
+    if (cpu_info().avx2) wide.push_back(&row_kernels_avx2);
+    if (cpu_info().avx512f) wide.push_back(&row_kernels_avx512);
+    if (wide.empty()) GTEST_SKIP() << "no AVX2 on this processor";
+    const RowKernels& P = row_kernels_portable;
+    for (const RowKernels* W : wide) {
+        SCOPED_TRACE(std::to_string(W->bits) + " bits");
+        const int m = 13, kb = 11, cols = 45;
+        Matrix c1 = random_matrix(m, cols, 1), f = random_matrix(m, kb, 2),
+               u = random_matrix(kb, cols, 3);
+        Matrix c2 = c1.copy();
+        std::vector<double*> r1(m), r2(m);
+        std::vector<const double*> fr(m), ur(kb);
+        for (int i = 0; i < m; ++i) r1[i] = c1[i], r2[i] = c2[i], fr[i] = f[i];
+        for (int q = 0; q < kb; ++q) ur[q] = u[q];
+        const std::size_t stride = kb * kStripWidth;
+        std::vector<double> p1(6 * stride), p2(6 * stride);
+        W->pack(p1.data(), stride, ur.data(), kb, 1, cols);
+        P.pack(p2.data(), stride, ur.data(), kb, 1, cols);
+        EXPECT_EQ(p1, p2);
+        for (Tiling tiling : {Tiling{6, 1 << 18}, Tiling{4, 1024}, Tiling{8, 1 << 18}}) {
+            W->apply_sub(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
+            P.apply_sub(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+            W->apply_add(r1.data(), m, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
+            P.apply_add(r2.data(), m, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+            W->apply_first(r1.data() + 5, 4, fr.data(), p1.data(), stride, kb, 1, cols, tiling);
+            P.apply_first(r2.data() + 5, 4, fr.data(), p2.data(), stride, kb, 1, cols, tiling);
+        }
+        W->sub_scaled(c1[0], 0.3, c1[1], 3, cols);
+        P.sub_scaled(c2[0], 0.3, c2[1], 3, cols);
+        W->divide(c1[2], 3.7, 0, cols);
+        P.divide(c2[2], 3.7, 0, cols);
+        // Rows 3 ... 9 take pivots from rows 0 ... 2 (columns 0, 1, 2) over columns 0 ... 19.
+        const int piv[] = {0, 1, 2};
+        const double* pivot_rows1[] = {c1[10], c1[11], c1[12]};
+        const double* pivot_rows2[] = {c2[10], c2[11], c2[12]};
+        Matrix g1(m, kb), g2(m, kb);
+        std::vector<double*> gf1(m), gf2(m);
+        for (int i = 0; i < m; ++i) gf1[i] = g1[i], gf2[i] = g2[i];
+        for (bool whole : {false, true}) {
+            W->eliminate_panel(r1.data() + 3, 7, pivot_rows1, piv, 3, 0, 20, whole, gf1.data());
+            P.eliminate_panel(r2.data() + 3, 7, pivot_rows2, piv, 3, 0, 20, whole, gf2.data());
+        }
+        EXPECT_EQ(first_difference(c1, c2, m, cols), "");
+        EXPECT_EQ(first_difference(g1, g2, m, kb), "");
     }
-    row_kernels_avx2.sub_scaled(c1[0], 0.3, c1[1], 3, cols);
-    row_kernels_portable.sub_scaled(c2[0], 0.3, c2[1], 3, cols);
-    row_kernels_avx2.divide(c1[2], 3.7, 0, cols);
-    row_kernels_portable.divide(c2[2], 3.7, 0, cols);
-    // Rows 3 ... 9 take pivots from rows 0 ... 2 (columns 0, 1, 2) over columns 0 ... 19.
-    const int piv[] = {0, 1, 2};
-    const double* pivot_rows1[] = {c1[10], c1[11], c1[12]};
-    const double* pivot_rows2[] = {c2[10], c2[11], c2[12]};
-    Matrix g1(m, kb), g2(m, kb);
-    std::vector<double*> gf1(m), gf2(m);
-    for (int i = 0; i < m; ++i) gf1[i] = g1[i], gf2[i] = g2[i];
-    for (bool whole : {false, true}) {
-        row_kernels_avx2.eliminate_panel(r1.data() + 3, 7, pivot_rows1, piv, 3, 0, 20, whole,
-                                         gf1.data());
-        row_kernels_portable.eliminate_panel(r2.data() + 3, 7, pivot_rows2, piv, 3, 0, 20, whole,
-                                             gf2.data());
+}
+
+// A profile's instruction sets choose the kernels where this processor has them too, and fall
+// back to the widest it has otherwise; the sizes follow the width chosen.
+TEST(RowKernels, APinnedProfileChoosesTheWidthThisProcessorRuns) {
+    const CpuInfo before = kernel_cpu();
+    const int here = cpu_info().avx512f ? 512 : cpu_info().avx2 ? 256 : 128;
+    struct Case {
+        const char* profile;
+        int bits;
+    } cases[] = {{"Avx512Desktop", here}, {"Large", here == 512 ? 256 : here}, {"Portable", 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        for (const CpuProfile& p : cpu_profiles())
+            if (p.name == c.profile) pin_kernel_cpu(p.cpu);
+        EXPECT_EQ(row_kernels().bits, c.bits);
+        EXPECT_EQ(kernel_sizes().tile_rows == 8, c.bits == 512);
     }
-    EXPECT_EQ(first_difference(c1, c2, m, cols), "");
-    EXPECT_EQ(first_difference(g1, g2, m, kb), "");
+    pin_kernel_cpu(before);
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ std::string four_decimals(double v) {
     return buf;
 }
 
+// x as the file writes it, moved by a whole number: "338.8" and 1e6 give "1000338.8".
+std::string shifted(const std::string& x, long long offset) {
+    std::size_t dot = x.find('.');
+    long long whole = std::stoll(x.substr(0, dot));
+    return std::to_string(whole + offset) + (dot == std::string::npos ? "" : x.substr(dot));
+}
+
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
     for (const std::string& e : v) s += e + " ";
@@ -80,4 +87,24 @@ TEST(NorrisKnownAnswer, TheFitPrintsTheCertifiedValuesToEveryDigitShown) {
     std::string result = "请输入第二列系数（Y）所以a=" + a + "  b=" + b + "  r=" + r + "\n\ty=" + b + "x+" + a + "<pause>";
     ASSERT_GE(out.size(), result.size());
     EXPECT_EQ(out.substr(out.size() - result.size()), result);
+}
+
+// The same data with x moved by 1e6, 1e7 and 1e8: the slope and r stay the certified ones and
+// the intercept moves by the slope times the offset. The raw sums cancel there (at 1e6 they
+// already put the intercept 0.0035 off), so the line from the deviations is printed, warned.
+TEST(NorrisKnownAnswer, MovedFarFromZeroTheCarefulLinePrintsTheCertifiedValues) {
+    Norris d = read_norris();
+    ASSERT_EQ(d.x.size(), 36u);
+    for (long long offset : {1000000LL, 10000000LL, 100000000LL}) {
+        std::vector<std::string> x;
+        for (const std::string& v : d.x) x.push_back(shifted(v, offset));
+        std::string a = four_decimals(d.intercept - d.slope * static_cast<double>(offset)),
+                    b = four_decimals(d.slope), r = four_decimals(std::sqrt(d.r_squared));
+        std::string out = dialogue("1\n36\n" + joined(x) + "\n" + joined(d.y) + "\n", statistics_menu);
+        std::string result = "请输入第二列系数（Y）所以a=" + a + "  b=" + b + "  r=" + r +
+                             "\n\ty=" + b + "x+" + a +
+                             "\n警告：数据的原始和相消，结果已按离差重新计算！<pause>";
+        ASSERT_GE(out.size(), result.size());
+        EXPECT_EQ(out.substr(out.size() - result.size()), result) << offset;
+    }
 }

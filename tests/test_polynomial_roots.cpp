@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <fstream>
 #include <numbers>
@@ -127,6 +129,71 @@ TEST(PolynomialValue, PowersEachTermAndAddsHighestFirst) {
     EXPECT_EQ(poly_value(0), 5);
     EXPECT_EQ(poly_derivative(2), 12);  // 6x^2 - 6x
     EXPECT_EQ(poly_derivative(0), 0);
+}
+
+// Newton's value and slope from one run of powers, with the tails of the sums left out where
+// they cannot change them: the same bits as the two sums in full, signed zeros and NaN
+// included. Random polynomials at points where the tails go early (|x| well above 1), late
+// (near 1) or not at all (|x| < 1), and the edges: a sum that stands on a power of two with
+// a term of just over a quarter of its last place to come (it moves the sum one place
+// down), several terms just under it (none moves it), sums that are zero, coefficients that
+// are not finite, and points that are not.
+TEST(PolynomialValue, ValueAndSlopeTogetherAreTheSameBitsAsTheTwoSums) {
+    struct Case {
+        std::vector<double> c;
+        double x;
+    };
+    std::vector<Case> cases;
+    // At x = 1 (powers all 1, so the tail's bound is its largest coefficient) a sum of 1 with
+    // -2^-54 (1 + 2^-6) to come, or three terms of -0.99 2^-54: the first moves the sum to
+    // 1 - 2^-53, the others leave it.
+    std::vector<double> edge(101, 0.0);
+    edge[0] = 1;
+    edge[100] = -0x1.04p-54;
+    cases.push_back({edge, 1});
+    cases.push_back({edge, -1});
+    poly_degree = 100;
+    poly_coeffs = edge;
+    EXPECT_EQ(poly_value(1), 1 - 0x1p-53) << "the first edge case moves the sum";
+    edge[100] = edge[99] = edge[98] = -0.99 * 0x1p-54;
+    cases.push_back({edge, 1});
+    cases.push_back({edge, -1});
+    cases.push_back({{0, 0, 0, 0}, 3});
+    cases.push_back({{1, -2, 1, 0, 0}, 1});
+    cases.push_back({{-0.0, 0, 0, -0.0}, 2});
+    cases.push_back({{1, INFINITY, 2, 3}, 2});
+    cases.push_back({{1, 2, NAN, 3, 4}, 5});
+    cases.push_back({{1e300, 1, 1, 1}, 1e10});
+    for (double x : {0.0, -0.0, double(INFINITY), -double(INFINITY), double(NAN), 1.0, -1.0})
+        cases.push_back({{1, -1, 2, -3, 5}, x});
+    std::mt19937_64 gen(21);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int k = 0; k < 400; ++k) {
+        int n = 3 + static_cast<int>(gen() % 400);
+        std::vector<double> c(n + 1);
+        for (double& v : c) v = unit(gen);
+        if (k % 5 == 0)
+            for (int j = 1; j <= n; j += 2) c[j] = 0;
+        if (k % 7 == 0) c[0] = std::ldexp(c[0], -40);
+        double x = k % 4 == 0   ? 1 + unit(gen) * 0.05
+                   : k % 4 == 1 ? std::ldexp(unit(gen), static_cast<int>(gen() % 6))
+                   : k % 4 == 2 ? unit(gen)
+                                : (1 + std::fabs(unit(gen))) * 1.5;
+        cases.push_back({c, x});
+    }
+    PreparedPolynomial p;
+    for (const Case& t : cases) {
+        poly_degree = static_cast<int>(t.c.size()) - 1;
+        poly_coeffs = t.c;
+        prepare_polynomial(p, t.c.data(), poly_degree);
+        ValueAndSlope got = value_and_slope(p, t.x);
+        double value = poly_value(t.x), slope = poly_derivative(t.x);
+        std::string what = "degree " + std::to_string(poly_degree) + " at " + std::to_string(t.x);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.value), std::bit_cast<std::uint64_t>(value))
+            << what << ": " << got.value << " != " << value;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.slope), std::bit_cast<std::uint64_t>(slope))
+            << what << ": " << got.slope << " != " << slope;
+    }
 }
 
 TEST(DeflateLinear, GivesTheSyntheticQuotientAndLeavesTheRemainder) {

@@ -16,10 +16,10 @@ constexpr char kRootsStatus[] = "正在求方程的根…";
 constexpr char kColours[] = "\x1b[0;97;45m";
 constexpr char kReset[] = "\x1b[0m";
 
-// A polynomial whose roots take a few seconds: mostly complex pairs, found one factor at a
+// A polynomial whose roots take a second or two: mostly complex pairs, found one factor at a
 // time. Its coefficients as typed on one line.
 std::string long_polynomial() {
-    constexpr int kDegree = 250;
+    constexpr int kDegree = 1000;
     std::string line = std::to_string(kDegree) + "\n";
     unsigned long long x = 12345;
     for (int i = 0; i <= kDegree; ++i) {

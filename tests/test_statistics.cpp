@@ -12,6 +12,7 @@
 #include "stats/least_squares.h"
 #include "tests/dialogue.h"
 #include "tests/numpy_reference.h"
+#include "tests/python_reference.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ const std::string kColumns = "请输入第一列系数（X）请输入第二列�
 std::string fit_dialogue(const std::string& result) {
     return kMenu + kCount + kColumns + "所以" + result + "<pause>";
 }
+
+const std::string kRecomputed = "\n警告：数据的原始和相消，结果已按离差重新计算！";
+const std::string kUndetermined = "\n警告：部分结果无法确定，可能不正确！";
 
 std::string typed(const std::vector<double>& v) {
     std::string s;
@@ -61,17 +65,6 @@ TEST(StatisticsMenu, FitsTheLineAndPrintsItsFivePlaceholders) {
         {"1\n3\n1 2 3\n1 3 5\n", "a=-1.0000  b=2.0000  r=1.0000\n\ty=2.0000x+-1.0000"},
         // "15" picks item 1 and counts 5 points; the columns may span lines.
         {"15\n1 2\n3 4 5\n2 4 6 8 10\n", "a=0.0000  b=2.0000  r=1.0000\n\ty=2.0000x+0.0000"},
-        // Equal X (or Y) values: lxx, lxy and lyy are what rounding leaves of the raw sums
-        // less n times the means, multiplied in that order; another order prints otherwise.
-        {"1\n4\n0.7 0.7 0.7 0.7\n1 2 3 4\n", "a=inf  b=-inf  r=-inf\n\ty=-infx+inf"},
-        {"1\n6\n0.1 0.1 0.1 0.1 0.1 0.1\n1 0 0 0 0 0\n",
-         "a=0.1000  b=0.6667  r=0.0000\n\ty=0.6667x+0.1000"},
-        {"1\n5\n0.1 0.1 0.1 0.1 0.1\n1 2 3 4 5\n",
-         "a=3.0000  b=0.0000  r=0.0000\n\ty=0.0000x+3.0000"},
-        {"1\n5\n1 2 3 4 5\n0.1 0.1 0.1 0.1 0.1\n",
-         "a=0.1000  b=0.0000  r=0.0000\n\ty=0.0000x+0.1000"},
-        // Three equal points: lxx and lyy both come out negative, their product positive.
-        {"1\n3\n0.1 0.1 0.1\n0.2 0.2 0.2\n", "a=0.0000  b=2.0000  r=-1.0000\n\ty=2.0000x+0.0000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dialogue(c.input, statistics_menu), fit_dialogue(c.result)) << c.input;
@@ -141,4 +134,146 @@ TEST(LeastSquaresFit, AgreesWithNumpy) {
         EXPECT_EQ(m[4], m[2]);
         EXPECT_EQ(m[5], m[1]);
     }
+}
+
+// Where every x is the same double no line exists: what the raw sums give is printed as
+// before, with a warning, unless all of it reads NaN (a single point).
+TEST(LeastSquaresFit, NoLineWhenEveryXIsTheSameIsWarned) {
+    struct Case {
+        const char* input;
+        const char* result;
+    } cases[] = {
+        // lxx, lxy and lyy are what rounding leaves of the raw sums less n times the means,
+        // multiplied in that order; another order prints otherwise.
+        {"1\n4\n0.7 0.7 0.7 0.7\n1 2 3 4\n", "a=inf  b=-inf  r=-inf\n\ty=-infx+inf"},
+        {"1\n6\n0.1 0.1 0.1 0.1 0.1 0.1\n1 0 0 0 0 0\n",
+         "a=0.1000  b=0.6667  r=0.0000\n\ty=0.6667x+0.1000"},
+        {"1\n5\n0.1 0.1 0.1 0.1 0.1\n1 2 3 4 5\n",
+         "a=3.0000  b=0.0000  r=0.0000\n\ty=0.0000x+3.0000"},
+        // Three equal points: lxx and lyy both come out negative, their product positive.
+        {"1\n3\n0.1 0.1 0.1\n0.2 0.2 0.2\n", "a=0.0000  b=2.0000  r=-1.0000\n\ty=2.0000x+0.0000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dialogue(c.input, statistics_menu), fit_dialogue(c.result + kUndetermined))
+            << c.input;
+}
+
+// Where every y is the same no r exists: NaN says so unwarned; any number printed for it is
+// warned (the raw sums leave a rounding residue of lyy where y is not exact in binary).
+TEST(LeastSquaresFit, NoCorrelationWhenEveryYIsTheSame) {
+    EXPECT_EQ(dialogue("1\n5\n-3 1 4 10 12\n2.5 2.5 2.5 2.5 2.5\n", statistics_menu),
+              fit_dialogue("a=2.5000  b=0.0000  r=" + nan_text() + "\n\ty=0.0000x+2.5000"));
+    EXPECT_EQ(dialogue("1\n9\n-30 -22 -17 6 7 8 12 15 24\n100000.1 100000.1 100000.1 100000.1 "
+                       "100000.1 100000.1 100000.1 100000.1 100000.1\n",
+                       statistics_menu),
+              fit_dialogue("a=100000.1000  b=-0.0000  r=-0.0000\n\ty=-0.0000x+100000.1000" +
+                           kUndetermined));
+    // The flat line is right; the 0 printed for r is warned.
+    EXPECT_EQ(dialogue("1\n5\n1 2 3 4 5\n0.1 0.1 0.1 0.1 0.1\n", statistics_menu),
+              fit_dialogue("a=0.1000  b=0.0000  r=0.0000\n\ty=0.0000x+0.1000" + kUndetermined));
+}
+
+// Raw sums that cancel: x near 1e5 ... 1e9. Where the raw sums' a, b or r are off in the
+// printed digits, the line from the deviations is printed (the exact fit of the typed
+// doubles, from mpmath at 60 digits) and the warning follows; where they hold, nothing
+// changes.
+TEST(LeastSquaresFit, CancelledRawSumsGiveTheCarefulLineAndAWarning) {
+    struct Case {
+        const char* input;
+        const char* result;
+        bool recomputed;
+    } cases[] = {
+        // The raw sums gave r = 1.1134.
+        {"1\n5\n100000001 100000002 100000003 100000004 100000005\n1 2 3 4 5.5\n",
+         "a=-110000000.2000  b=1.1000  r=0.9959\n\ty=1.1000x+-110000000.2000", true},
+        // Exactly on y = x - 1e8; the raw sums gave b = 1.2500, r = 1.1180.
+        {"1\n5\n100000001 100000002 100000003 100000004 100000005\n1 2 3 4 5\n",
+         "a=-100000000.0000  b=1.0000  r=1.0000\n\ty=1.0000x+-100000000.0000", true},
+        {"1\n4\n100000001 100000002 100000003 100000004\n1 2 3 4\n",
+         "a=-100000000.0000  b=1.0000  r=1.0000\n\ty=1.0000x+-100000000.0000", true},
+        // lxx came out 0: the raw sums gave inf, -inf, -inf.
+        {"1\n4\n1000000001 1000000003 1000000004 1000000008\n7 5 4 -1\n",
+         "a=1153846162.2115  b=-1.1538  r=-0.9981\n\ty=-1.1538x+1153846162.2115", true},
+        // Near 1e5 and 1e6 the raw sums still hold every printed digit.
+        {"1\n6\n100001 100002 100003 100004 100005 100006\n2.5 2.9 3.6 3.8 4.7 5.1\n",
+         "a=-53140.9505  b=0.5314  r=0.9909\n\ty=0.5314x+-53140.9505", false},
+        {"1\n4\n1000000.5 1000001.25 1000002 1000003.75\n10 12.5 14 18\n",
+         "a=-2397840.3333  b=2.3978  r=0.9960\n\ty=2.3978x+-2397840.3333", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dialogue(c.input, statistics_menu),
+                  fit_dialogue(c.result + (c.recomputed ? kRecomputed : std::string())))
+            << c.input;
+}
+
+// Random lines at offsets 0 and 1e3 ... 1e9 against the exact fit of the typed doubles
+// (mpmath, 60 digits): every printed a, b and r is right to its four decimals (to nine
+// significant digits where four decimals lie beyond a double), r within [-1, 1], and the
+// sets near 0 are printed as the raw sums give them, unwarned.
+TEST(LeastSquaresFit, EveryPrintedNumberIsRightAgainstMpmath) {
+    const char script[] = R"(import sys
+from mpmath import mp, mpf, sqrt
+mp.dps = 60
+for line in sys.stdin:
+    xs, ys = line.split('|')
+    x = [mpf(float(v)) for v in xs.split()]; y = [mpf(float(v)) for v in ys.split()]
+    n = len(x); mx = sum(x) / n; my = sum(y) / n
+    lxx = sum((u - mx) ** 2 for u in x); lyy = sum((v - my) ** 2 for v in y)
+    lxy = sum((u - mx) * (v - my) for u, v in zip(x, y))
+    b = lxy / lxx
+    print(mp.nstr(my - b * mx, 30), mp.nstr(b, 30), mp.nstr(lxy / sqrt(lxx * lyy), 30))
+)";
+    std::mt19937_64 rng(2020);
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Set {
+        double offset;
+        std::vector<double> x, y;
+    };
+    std::vector<Set> sets;
+    std::string input;
+    for (double offset : {0.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9}) {
+        for (int k = 0; k < 25; ++k) {
+            Set s{offset, {}, {}};
+            int n = 3 + static_cast<int>(rng() % 40);
+            double spread = std::pow(10.0, 2 * unit(rng)), slope = 6 * unit(rng) - 3;
+            double noise = spread * std::pow(10.0, -3 * unit(rng));
+            for (int i = 0; i < n; ++i) {
+                double dx = std::round(spread * unit(rng) * 100) / 100;
+                s.x.push_back(offset + dx);
+                s.y.push_back(std::round((slope * dx + noise * (2 * unit(rng) - 1)) * 1e4) / 1e4);
+            }
+            input += typed(s.x) + "|" + typed(s.y) + "\n";
+            sets.push_back(s);
+        }
+    }
+    auto exact = python_lines(script, input);
+    if (!exact) GTEST_SKIP() << "no /usr/bin/python3 with mpmath";
+    ASSERT_EQ(exact->size(), sets.size());
+    const std::regex printed("所以a=(\\S+)  b=(\\S+)  r=(\\S+)\n\ty=(\\S+)x\\+(\\S+)(\n警告：.*)?<pause>");
+    auto right = [](double shown, double value) {
+        double tolerance = std::fabs(value) >= 4.5e11 ? 5e-10 * std::fabs(value) : 0.5e-4;
+        return std::fabs(shown - value) <= tolerance * (1 + 1e-12);
+    };
+    int warned = 0;
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        const Set& s = sets[k];
+        std::string out = dialogue("1\n" + std::to_string(s.x.size()) + "\n" + typed(s.x) +
+                                       "\n" + typed(s.y) + "\n",
+                                   statistics_menu);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, printed)) << out;
+        double a, b, r;
+        ASSERT_EQ(std::sscanf((*exact)[k].c_str(), "%lf %lf %lf", &a, &b, &r), 3);
+        SCOPED_TRACE("offset " + std::to_string(s.offset) + ": " + typed(s.x) + "| " + typed(s.y));
+        EXPECT_TRUE(right(std::stod(m[1]), a)) << m[1] << " vs " << a;
+        EXPECT_TRUE(right(std::stod(m[2]), b)) << m[2] << " vs " << b;
+        EXPECT_TRUE(right(std::stod(m[3]), r)) << m[3] << " vs " << r;
+        EXPECT_LE(std::fabs(std::stod(m[3])), 1.0);
+        if (m[6].matched) {
+            EXPECT_EQ(m[6], kRecomputed);
+            EXPECT_NE(s.offset, 0.0);
+            ++warned;
+        }
+    }
+    RecordProperty("warned", warned);
 }

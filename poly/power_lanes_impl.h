@@ -1,0 +1,188 @@
+// The body of a PowerLanesKernel, compiled once per instruction set with kWidth doubles a
+// vector and kVectors vectors (power_lanes_avx512.cpp, power_lanes_avx2.cpp,
+// power_lanes_portable.cpp). Everything here has internal linkage, so the compilations never
+// stand in for each other at link time.
+//
+// Lane r of vector k starts at x^first m^r (m^kWidth)^k and each step multiplies it by
+// m^kLanes, every product as operator*(DoubleDouble, DoubleDouble) forms it (Dekker's exact
+// product, then the two cross terms, then a fast two-sum: 7 u^2), brought back into [1, 2)
+// as integer_power_run does. The powers of m come from products of smaller ones, so m^j errs
+// by at most 7 (j - 1) u^2, and x^first from binary powering by 7 (first - 1) u^2: the
+// errors add up, 7 u^2 a product, to at most 7 (i - 1) u^2 for x^i, within the 8 i u^2 the
+// rounding allows for. The quick rounding test is round_power's: hi is the nearest double
+// when |lo| < 2^-53 - 16 i u^2, hi is not 1 and the result is a normal number; every other
+// lane goes to run.round_slowly.
+#include <cstring>
+
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+typedef double V __attribute__((vector_size(8 * kWidth)));
+typedef long long I __attribute__((vector_size(8 * kWidth)));
+typedef unsigned long long U __attribute__((vector_size(8 * kWidth)));
+
+constexpr int kLanes = kWidth * kVectors;
+static_assert(kLanes % 2 == 0 && kLanes <= kMaxPowerLanes, "lanes: even, within the table");
+
+template <typename T, typename E>
+inline T load(const E* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename T, typename E>
+inline T splat(E x) {
+    T v;
+    for (int j = 0; j < kWidth; ++j) v[j] = x;
+    return v;
+}
+
+// Whether any lane of v is not zero: the halves folded onto each other (GCC), or lane by
+// lane.
+inline bool any_lane(I v) {
+#if defined(__GNUC__) && !defined(__clang__)
+    // Lane j ^ h, for h = 1, 2, 4.
+    static constexpr long long kPartner[3][8] = {
+        {1, 0, 3, 2, 5, 4, 7, 6}, {2, 3, 0, 1, 6, 7, 4, 5}, {4, 5, 6, 7, 0, 1, 2, 3}};
+    for (int s = 0; (1 << s) < kWidth; ++s) v |= __builtin_shuffle(v, load<I>(kPartner[s]));
+    return v[0] != 0;
+#else
+    long long any = 0;
+    for (int j = 0; j < kWidth; ++j) any |= v[j];
+    return any != 0;
+#endif
+}
+
+// x y for double-doubles x and y, y's high part split as (y1, y2). The product's error
+// xh yh - p is exact either way: by Dekker's splitting, or by one fused multiply-subtract
+// where the instruction set has it (POWER_LANES_FMS).
+inline void multiply(V xh, V xl, V yh, V yl, [[maybe_unused]] V y1, [[maybe_unused]] V y2,
+                     V& rh, V& rl) {
+    V p = xh * yh;
+#ifdef POWER_LANES_FMS
+    V e = POWER_LANES_FMS(xh, yh, p);
+#else
+    const V c = splat<V>(134217729.0);  // 2^27 + 1
+    V t = c * xh;
+    V x1 = t - (t - xh);
+    V x2 = xh - x1;
+    V e = ((x1 * y1 - p) + x1 * y2 + x2 * y1) + x2 * y2;
+#endif
+    e = e + (xh * yl + xl * yh);
+    rh = p + e;
+    rl = e - (rh - p);
+}
+
+inline void split(V y, V& y1, V& y2) {
+    V t = splat<V>(134217729.0) * y;
+    y1 = t - (t - y);
+    y2 = y - y1;
+}
+
+// Halves (h, l) where h >= 2; the halvings go into exps.
+inline void normalise(V& h, V& l, I& exps) {
+    I twice = h >= splat<V>(2.0);
+    V factor = (V)((twice & (I)splat<V>(0.5)) | (~twice & (I)splat<V>(1.0)));
+    h = h * factor;
+    l = l * factor;
+    exps = exps - twice;
+}
+
+void power_lanes_impl(const PowerLanes& run) {
+    const V Mh = splat<V>(run.small_hi[kLanes]), Ml = splat<V>(run.small_lo[kLanes]);
+    V M1, M2;
+    split(Mh, M1, M2);
+    const V one = splat<V>(1.0);
+    const V quick = splat<V>(0x1p-53), per_power = splat<V>(16 * 0x1p-53 * 0x1p-53);
+    const V lanes = splat<V>(static_cast<double>(kLanes));
+    const I step_exp = splat<I>(run.e * kLanes + run.small_halvings[kLanes]);
+    const I low_exp = splat<I>(-1022LL), high_exp = splat<I>(1024LL);
+    const I magnitude = splat<I>(0x7fffffffffffffffLL);
+
+    V hi[kVectors], lo[kVectors], index[kVectors];
+    I exps[kVectors];
+    U sign;
+    {
+        // Lane r of vector k starts at x^first m^r (m^kWidth)^k.
+        static constexpr double kIota[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        static constexpr unsigned long long kOddLanes[8] = {0, 1ULL << 63, 0, 1ULL << 63,
+                                                            0, 1ULL << 63, 0, 1ULL << 63};
+        long long start_exps[kWidth];
+        for (int r = 0; r < kWidth; ++r)
+            start_exps[r] = run.start_exp + run.e * r + run.small_halvings[r];
+        const V sh = splat<V>(run.start_hi), sl = splat<V>(run.start_lo);
+        V s1, s2;
+        split(sh, s1, s2);
+        multiply(load<V>(run.small_hi), load<V>(run.small_lo), sh, sl, s1, s2, hi[0], lo[0]);
+        exps[0] = load<I>(start_exps);
+        normalise(hi[0], lo[0], exps[0]);
+        const V Wh = splat<V>(run.small_hi[kWidth]), Wl = splat<V>(run.small_lo[kWidth]);
+        V W1, W2;
+        split(Wh, W1, W2);
+        const I width_exp = splat<I>(run.e * kWidth + run.small_halvings[kWidth]);
+        for (int k = 1; k < kVectors; ++k) {
+            multiply(hi[k - 1], lo[k - 1], Wh, Wl, W1, W2, hi[k], lo[k]);
+            exps[k] = exps[k - 1] + width_exp;
+            normalise(hi[k], lo[k], exps[k]);
+        }
+        for (int k = 0; k < kVectors; ++k)
+            index[k] = splat<V>(static_cast<double>(run.first + kWidth * k)) + load<V>(kIota);
+        // kWidth is even: a lane's powers are all odd or all even, the same in every vector.
+        sign = load<U>(kOddLanes);
+        if (run.first & 1) sign = ~sign & splat<U>(1ULL << 63);
+        if (!run.negative_base) sign = splat<U>(0ULL);
+    }
+
+    // The last group may be short: its lanes past run.to are formed but not stored.
+    for (int base = run.first;; base += kLanes) {
+        I open = splat<I>(0LL), ok[kVectors];
+        U bits[kVectors];
+        for (int k = 0; k < kVectors; ++k) {
+            V limit = quick - index[k] * per_power;
+            // |lo| < limit, compared as the bits of two non-negative doubles.
+            ok[k] = ((I)lo[k] & magnitude) < (I)limit;
+            ok[k] &= hi[k] != one;
+            ok[k] &= exps[k] > low_exp;
+            ok[k] &= exps[k] < high_exp;
+            bits[k] = (U)hi[k] + ((U)exps[k] << 52) + sign;
+            open |= ~ok[k];
+        }
+        const bool last = base + kLanes > run.to;
+        int stored = kLanes;  // lanes stored from bits, in whole vectors
+        if (!last) {
+            for (int k = 0; k < kVectors; ++k)
+                std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
+        } else {
+            stored = (run.to - base + 1) / kWidth * kWidth;
+            for (int k = 0; k < stored / kWidth; ++k)
+                std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
+        }
+        if (stored < kLanes || any_lane(open)) {
+            double h[kLanes], l[kLanes];
+            long long ex[kLanes], good[kLanes];
+            unsigned long long b[kLanes];
+            for (int k = 0; k < kVectors; ++k) {
+                std::memcpy(h + kWidth * k, &hi[k], sizeof hi[k]);
+                std::memcpy(l + kWidth * k, &lo[k], sizeof lo[k]);
+                std::memcpy(ex + kWidth * k, &exps[k], sizeof exps[k]);
+                std::memcpy(good + kWidth * k, &ok[k], sizeof ok[k]);
+                std::memcpy(b + kWidth * k, &bits[k], sizeof bits[k]);
+            }
+            for (int j = 0; j < kLanes && base + j <= run.to; ++j) {
+                int i = base + j;
+                if (!good[j]) run.out[i] = run.round_slowly(run.context, h[j], l[j], ex[j], i);
+                else if (j >= stored) std::memcpy(run.out + i, b + j, sizeof(double));
+            }
+        }
+        if (last) break;
+        for (int k = 0; k < kVectors; ++k) {
+            multiply(hi[k], lo[k], Mh, Ml, M1, M2, hi[k], lo[k]);
+            exps[k] = exps[k] + step_exp;
+            normalise(hi[k], lo[k], exps[k]);
+            index[k] = index[k] + lanes;
+        }
+    }
+}
+
+}  // namespace
