@@ -34,6 +34,9 @@ std::atomic<int> state{kIdle};
 std::atomic<bool> cancel_allowed{false};
 std::atomic<long long> last_taken_ns{0};  // when an interrupt last cancelled; 0: never
 std::atomic<double> fraction{0.0};
+// Time spent stopped (Ctrl-Z) since start, and when the stop began (0: not stopped).
+std::atomic<long long> stopped_ns{0};
+std::atomic<long long> stopped_at_ns{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<long long>::is_always_lock_free);
 
@@ -53,6 +56,16 @@ long long now_ns() {
         .count();
 }
 
+// The clock of computing: the steady clock without the time spent stopped.
+Clock::time_point run_clock() {
+    return Clock::now() - std::chrono::nanoseconds(stopped_ns.load(std::memory_order_relaxed));
+}
+
+// A time of that clock on the steady clock, for waiting until it.
+Clock::time_point steady_time(Clock::time_point run_time) {
+    return run_time + std::chrono::nanoseconds(stopped_ns.load(std::memory_order_relaxed));
+}
+
 // Draws the status line from a thread of its own, so the time shown stays fresh however long
 // one block takes. Its console calls (Console::status) are serialised with the screen's
 // start, hold and end of the computation by one lock; the console keeps them apart from the
@@ -69,7 +82,7 @@ public:
             held_ = false;
             shown_ = false;
             before_ = Clock::duration::zero();
-            stretch_ = Clock::now();
+            stretch_ = run_clock();
         }
         cv_.notify_one();
     }
@@ -89,7 +102,7 @@ public:
             // The console would draw it again under the prompt or the pause.
             hide();
             held_ = true;
-            held_at_ = Clock::now();
+            held_at_ = run_clock();
             last_run_ = held_at_ - stretch_;
             before_ += last_run_;
         }
@@ -100,7 +113,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_);
             held_ = false;
-            Clock::time_point now = Clock::now();
+            Clock::time_point now = run_clock();
             if (now - held_at_ < kShortHold) {
                 before_ -= last_run_;
                 stretch_ = now - last_run_;
@@ -127,20 +140,20 @@ private:
                 cv_.wait(lock);
                 continue;
             }
-            Clock::time_point now = Clock::now();
+            Clock::time_point now = run_clock();
             if (held_) {
                 cv_.wait(lock);
                 continue;
             }
             if (now - stretch_ < kShowAfter) {
-                cv_.wait_until(lock, stretch_ + kShowAfter);
+                cv_.wait_until(lock, steady_time(stretch_ + kShowAfter));
                 continue;
             }
             // Short holds (a script's pauses) wake this thread often; the line is not redrawn
             // much more often for that.
             const auto gap = shown_ ? kRedrawEvery : kRedrawAfterHold;
             if (now - drawn_ < gap) {
-                cv_.wait_until(lock, drawn_ + gap);
+                cv_.wait_until(lock, steady_time(drawn_ + gap));
                 continue;
             }
             double seconds = std::chrono::duration<double>(before_ + (now - stretch_)).count();
@@ -152,7 +165,7 @@ private:
             } catch (const std::bad_alloc&) {
                 // No memory for the line this time: the next one is drawn in its turn.
             }
-            cv_.wait_until(lock, drawn_ + kRedrawEvery);
+            cv_.wait_until(lock, steady_time(drawn_ + kRedrawEvery));
         }
     }
 
@@ -302,5 +315,15 @@ void progress_cancel() {
 }
 
 void progress_cancel_at_update(int n) { cancel_countdown = n > 0 ? n : 0; }
+
+void progress_clock_stopped() {
+    long long expected = 0;
+    stopped_at_ns.compare_exchange_strong(expected, now_ns());
+}
+
+void progress_clock_resumed() {
+    long long at = stopped_at_ns.exchange(0);
+    if (at != 0) stopped_ns.fetch_add(now_ns() - at);
+}
 
 void progress_fail_ticker_start(void (*fail)()) { fail_ticker_start = fail; }

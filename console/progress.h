@@ -104,6 +104,11 @@ void progress_cancel();
 // cancelled, as if the interrupt had come just before it. 0 turns it off.
 void progress_cancel_at_update(int n);
 
+// From the system's stop and continue handlers (Ctrl-Z, then `fg`): the time numkit spends
+// stopped is no time computing, and the status line does not count it. Lock-free atomics only.
+void progress_clock_stopped();
+void progress_clock_resumed();
+
 // For tests: the next computation that shows its status finds the thread that draws it
 // impossible to start, as when the system has none to give: starting it calls fail, which
 // throws (std::system_error, std::bad_alloc). Null turns it off.

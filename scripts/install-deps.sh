@@ -22,7 +22,7 @@ tests=(
   libgtest-dev
   xvfb xauth libxtst-dev
   python3-numpy python3-mpmath libopenblas0-pthread
-  python3-pyte locales
+  python3-pyte locales tmux
   dpkg-dev groff man-db desktop-file-utils
 )
 

@@ -7,11 +7,14 @@ The exe writes "\\r\\n" where Linux writes "\\n" and, when the ANSI code page is
 Linux writes UTF-8; apart from that every byte must be the same.
 """
 import argparse
+import codecs
+import fcntl
 import os
 import pty
 import re
 import select
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -363,6 +366,85 @@ class ConsoleOutput(unittest.TestCase):
         self.assertLess(time.monotonic() - start, 5, "a scripted run waited")
         self.assertIn(b"\x1b[97m\x1b[45m", raw)
         self.assertEqual(visible_text(raw), re.sub(r"\s+", "", run_linux(answers)))
+
+
+def long_polynomial(degree):
+    """Coefficients in thousandths, from a fixed generator: roots that take seconds."""
+    x, coefficients = 12345, []
+    for _ in range(degree + 1):
+        x = (x * 6364136223846793005 + 1442695040888963407) % 2 ** 64
+        milli = (x >> 33) % 2001 - 1000
+        coefficients.append("%s%d.%03d" % ("-" if milli < 0 else "", abs(milli) // 1000,
+                                          abs(milli) % 1000))
+    return " ".join(coefficients)
+
+
+class ConsoleStatus(unittest.TestCase):
+    """The status line of a long computation in a console of 100 x 40, the roots printed while
+    it is shown; the console's cells read back through what wine draws on the pseudo-terminal
+    (python3-pyte)."""
+    DEGREE = 400
+
+    def roots_session(self, resizes=()):
+        try:
+            import pyte
+        except ImportError:
+            self.skipTest("python3-pyte is not installed")
+        s = PtySession()
+        s.resize = lambda cols, rows: fcntl.ioctl(s.fd, termios.TIOCSWINSZ,
+                                                  struct.pack("HHHH", rows, cols, 0, 0))
+        s.resize(100, 40)
+        self.assertTrue(s.wait_for(visible_text(MENU_PROMPT.encode())), s.raw[-400:])
+        self.assertTrue(s.wait_for_raw_mode())
+        coefficients = long_polynomial(self.DEGREE)
+        s.type("2\r")
+        self.assertTrue(s.wait_for("请输入方程的最高次数"))
+        s.type("%d\r" % self.DEGREE)
+        self.assertTrue(s.wait_for("个方程的系数"))
+        for at in range(0, len(coefficients), 1024):
+            s.type(coefficients[at:at + 1024])
+            s.pump(0.02)
+        s.type("\r")
+        self.assertTrue(s.wait_for("正在求方程的根"), "no status line")
+        sizes = [(0, 100, 40)]  # from which byte wine draws for which size
+        for cols, rows in resizes:
+            s.pump(0.5)
+            sizes.append((len(s.raw), cols, rows))
+            s.resize(cols, rows)
+        # The roots, then numkit waits for Enter: nothing more comes.
+        self.assertTrue(s.wait_for("X1=", 120), s.raw[-400:])
+        deadline = time.time() + 120
+        while time.time() < deadline:
+            had = len(s.raw)
+            s.pump(2)
+            if len(s.raw) == had:
+                break
+        screen = pyte.Screen(100, 40)
+        stream = pyte.Stream(screen)
+        decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
+        for (start, cols, rows), (end, _, _) in zip(sizes, sizes[1:] + [(len(s.raw), 0, 0)]):
+            screen.resize(rows, cols)
+            stream.feed(decoder.decode(s.raw[start:end]))
+        os.kill(s.pid, signal.SIGKILL)
+        s.finish()
+        answers = "2\n%d\n%s\n" % (self.DEGREE, coefficients)
+        return [row.rstrip() for row in screen.display], run_linux(answers.encode())
+
+    def test_the_status_line_blanks_no_output(self):
+        rows, printed = self.roots_session()
+        shown = [i for i, row in enumerate(rows) if "X1=" in row or "实数解" in row]
+        self.assertTrue(shown, rows)
+        # What the console holds, from its top row to the last root, is the text Linux prints.
+        block = "\n".join(rows[:shown[-1] + 1])
+        self.assertIn(block, "\n".join(line.rstrip() for line in printed.split("\n")),
+                      "\n".join(rows))
+
+    def test_no_status_text_left_after_a_resize(self):
+        for resizes in ([(30, 40)], [(60, 40), (30, 40)]):
+            with self.subTest(resizes):
+                rows, _ = self.roots_session(resizes)
+                self.assertFalse([row for row in rows if "正在求" in row or "已用" in row],
+                                 "\n".join(rows))
 
 
 class Resources(unittest.TestCase):

@@ -21,6 +21,8 @@ import time
 
 try:
     import pyte
+    from pyte import modes as pyte_modes
+    from wcwidth import wcwidth
 except ImportError:
     print("python3-pyte is not installed")
     sys.exit(77)
@@ -59,15 +61,32 @@ def is_raw(mode):
     return not (mode[3] & termios.ICANON) and not (mode[3] & termios.ECHO)
 
 
+class WrappingScreen(pyte.Screen):
+    """pyte cuts a wide character that does not fit in a row's last column; xterm and tmux
+    put it at the start of the next row, that column left empty. So does this screen."""
+
+    def draw(self, data):
+        for char in data:
+            if self.cursor.x == self.columns - 1 and pyte_modes.DECAWM in self.mode and \
+                    wcwidth(char) == 2:
+                self.cursor.x = self.columns
+            super().draw(char)
+
+
+def columns_of(text):
+    return sum(max(wcwidth(c), 0) for c in text)
+
+
 class Session:
     """numkit on a fresh pseudo-terminal. job_control: a small shell of the test's own stands
     between, so Ctrl-Z stops numkit as it would under a shell (and `fg` resumes it)."""
 
     def __init__(self, cols=80, rows=24, env=None, encoding="utf-8", stdin_data=None,
-                 job_control=False, args=()):
+                 job_control=False, args=(), emulate=True):
         self.encoding = encoding
+        self.emulate = emulate
         self.decoder = codecs.getincrementaldecoder(encoding)(errors="replace")
-        self.screen = pyte.Screen(cols, rows)
+        self.screen = WrappingScreen(cols, rows)
         self.stream = pyte.Stream(self.screen)
         self.raw = b""
         self.mark = 0
@@ -149,7 +168,8 @@ class Session:
         if not data:
             return False
         self.raw += data
-        self.stream.feed(self.decoder.decode(data))
+        if self.emulate:
+            self.stream.feed(self.decoder.decode(data))
         return True
 
     def expect(self, text):
@@ -171,11 +191,20 @@ class Session:
 
     def type(self, keys):
         data = keys.encode(self.encoding) if isinstance(keys, str) else keys
-        while data:
-            _, ready, _ = select.select([], [self.master], [], 0.1)
-            if ready:
-                data = data[os.write(self.master, data[:4096]):]
-            self.read_some(0)
+        # Never blocked in a write while numkit is blocked writing its echo to us.
+        flags = fcntl.fcntl(self.master, fcntl.F_GETFL)
+        fcntl.fcntl(self.master, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        try:
+            while data:
+                _, ready, _ = select.select([], [self.master], [], 0.1)
+                if ready:
+                    try:
+                        data = data[os.write(self.master, data[:4096]):]
+                    except BlockingIOError:
+                        pass
+                self.read_some(0)
+        finally:
+            fcntl.fcntl(self.master, fcntl.F_SETFL, flags)
 
     def ended(self):
         if self.status is None:
@@ -533,6 +562,321 @@ def ignored_signal_case(sig):
     return run
 
 
+def case_ctrl_z_where_no_shell_can_resume(s):
+    # Started as the terminal's own program (setsid, no shell): the system drops the stop.
+    s.expect(MENU_PROMPT)
+    s.wait_for_mode(is_raw, "the line editor is not in raw mode")
+    s.type("\x1a")
+    s.settle()
+    check(is_raw(s.mode()), "the dropped stop left the terminal in the shell's mode", s)
+    s.type("12" + LEFT + "3")
+    s.settle()
+    check(s.cursor_line() == "132", "the line after a dropped Ctrl-Z shows %r" % s.cursor_line(), s)
+    check(b"12\x1b[D3" not in s.raw, "the terminal echoed the keys itself", s)
+    s.type("\x05\x15\x04")  # End, Ctrl-U, Ctrl-D: the end
+    s.finish()
+    s.expect_restored(exited(0))
+
+
+def cell_before(screen, y, x):
+    """The character drawn before cell (y, x), across row ends and a wide character's stub."""
+    while True:
+        x -= 1
+        if x < 0:
+            y, x = y - 1, screen.columns - 1
+        if y < 0:
+            return None
+        data = screen.buffer[y][x].data
+        if data not in ("", " "):
+            return data, y, x
+
+
+def case_prompt_column_follows_the_wrap():
+    """The main menu's prompt wrapped by the terminal at many widths (a wide character that
+    does not fit at a row's end, tabs on a terminal narrower than a tab stop): the line edited
+    after it is drawn right after its last character."""
+    gbk = gbk_locale()
+    widths = [(cols, "utf-8", {}) for cols in (5, 7, 12, 40, 59, 60, 61, 71, 72, 80)]
+    if gbk is not None:
+        widths += [(cols, "gbk", gbk) for cols in (40, 59, 71)]
+    sessions = [(cols, enc, Session(cols=cols, rows=30, encoding=enc, env=env))
+                for cols, enc, env in widths]
+    try:
+        for cols, enc, s in sessions:
+            what = "%d columns, %s: " % (cols, enc)
+            s.expect(MENU_PROMPT)
+            s.wait_for_mode(is_raw, what + "the line editor is not in raw mode")
+            s.type("123" + LEFT + "\x7f")
+            s.settle()
+            y, x = s.screen.cursor.y, s.screen.cursor.x
+            check(s.screen.buffer[y][x].data == "3", what + "the cursor is not on the 3", s)
+            one = cell_before(s.screen, y, x)
+            check(one is not None and one[0] == "1", what + "no 1 before the cursor", s)
+            colon = cell_before(s.screen, one[1], one[2])
+            check(colon is not None and colon[0] == MENU_PROMPT[-1],
+                  what + "the line is not drawn right after the prompt", s)
+            check(cell_before(s.screen, colon[1], colon[2])[0] == MENU_PROMPT[-2],
+                  what + "the prompt was overwritten", s)
+            s.type("\x05\x15\x04")
+            s.finish()
+            s.expect_restored(exited(0))
+    finally:
+        for _, _, s in sessions:
+            s.close()
+
+
+def case_a_line_taller_than_the_screen(s):
+    """A 30 x 30 determinant typed on the order's line: 46 rows on a screen of 24. Home and
+    an edit at the line's start: the start comes back on screen with the prompt; End takes
+    the screen back to the line's end; Enter computes the edited line."""
+    to_order_prompt(s)
+    s.settle()
+    prompt_line = s.cursor_line()
+    prompt_line += " " * (s.screen.cursor.x - columns_of(prompt_line))  # the prompt's last space
+    entries = ["1.0" if i % 31 == 0 else "0.0" for i in range(900)]
+    s.type("30 " + " ".join(entries))
+    s.settle()
+    s.type("\x1b[H" + RIGHT * 3 + "2")
+    s.settle()
+    edited = "30 2" + " ".join(entries)
+    check(s.screen.cursor.y == 0, "the line's start is not on the screen's top row", s)
+    width = s.screen.columns
+    first = width - columns_of(prompt_line)
+    check(s.lines()[0] == prompt_line + edited[:first],
+          "the top row shows %r" % s.lines()[0], s)
+    check(s.screen.cursor.x == columns_of(prompt_line) + 4, "the cursor is not after the 2", s)
+    for row in range(1, s.screen.lines):
+        at = first + (row - 1) * width
+        check(s.lines()[row] == edited[at:at + width].rstrip(), "row %d shows %r" %
+              (row, s.lines()[row]), s)
+    # End: the line's last row back at the screen's bottom, the cursor after it.
+    tail = edited[first + ((len(edited) - first - 1) // width) * width:]
+    s.type("\x1b[F")
+    s.settle()
+    check(s.screen.cursor.y == s.screen.lines - 1 and s.cursor_line() == tail,
+          "after End the cursor's row shows %r" % s.cursor_line(), s)
+    check(s.screen.cursor.x == columns_of(tail), "End did not put the cursor after the line", s)
+    s.type("\r")
+    s.expect(VALUE + "21.000000")
+    s.expect(PAUSE_TEXT)
+    s.type(" \x04")
+    s.finish()
+    s.expect_restored(exited(0))
+
+
+def case_dumb_terminal_gets_plain_text(s):
+    """TERM=dumb (an editor's shell buffer): no escape sequence at all, the terminal's own
+    line editing; the pauses still take one key."""
+    s.expect(MENU_PROMPT)
+    check(not is_raw(s.mode()), "a dumb terminal was put in raw mode", s)
+    s.type("1\n")
+    s.expect(ORDER_PROMPT)
+    s.type("2\n")
+    s.expect(ENTRIES_PROMPT)
+    s.type("1 2 3 4\n")
+    value_shown(s, "-2.000000")
+    s.expect(ORDER_PROMPT)
+    s.type("\x04")
+    s.finish()
+    check(exited(0)(s.status), "status %r" % s.status, s)
+    check(same_mode(s.mode(), s.before), "the terminal's mode was not restored", s)
+    check(b"\x1b" not in s.raw, "escape sequences on a dumb terminal: %r" %
+          s.raw[s.raw.find(b"\x1b"):][:40], s)
+
+
+def case_no_color_keeps_the_default_colours(s):
+    s.expect(MENU_PROMPT)
+    s.wait_for_mode(is_raw, "the line editor is not in raw mode")
+    s.type("\x04")
+    s.finish()
+    check(exited(0)(s.status), "status %r" % s.status, s)
+    check(COLOURS not in s.raw and RESET not in s.raw, "colours with NO_COLOR set", s)
+    check(b"\x1b[2J" in s.raw, "NO_COLOR took the clear away too", s)
+    check(same_mode(s.mode(), s.before), "the terminal's mode was not restored", s)
+
+
+def long_polynomial(degree):
+    x, coefficients = 12345, []
+    for _ in range(degree + 1):
+        x = (x * 6364136223846793005 + 1442695040888963407) % 2 ** 64
+        milli = (x >> 33) % 2001 - 1000
+        coefficients.append("%s%d.%03d" % ("-" if milli < 0 else "", abs(milli) // 1000,
+                                          abs(milli) % 1000))
+    return "%d\r" % degree, " ".join(coefficients) + "\r"
+
+
+ROOTS_STATUS = "正在求方程的根…"
+
+
+def case_time_stopped_is_not_counted(s):
+    """Ctrl-Z while the roots of degree 1000 are computed, 4 s stopped, fg: the time taken
+    goes on from where it was."""
+    s.expect(MENU_PROMPT)
+    s.type("2\r")
+    s.expect("请输入方程的最高次数:")
+    degree, coefficients = long_polynomial(1000)
+    s.type(degree)
+    s.expect("个方程的系数")
+    s.type(coefficients)
+    s.expect(ROOTS_STATUS + " ")
+    s.expect("已用 1 秒")
+    s.type("\x1a")
+    check(s.shell_report() == "stopped", "Ctrl-Z did not stop numkit", s)
+    time.sleep(4)
+    stopped_at = len(s.raw)
+    os.write(s.control[1], b"fg\n")
+    deadline = time.monotonic() + GUARD
+    while "已用 ".encode() not in s.raw[stopped_at:]:
+        check(time.monotonic() < deadline, "no status line after fg", s)
+        s.read_some(0.1)
+    s.read_some(0.1)
+    after = s.raw[stopped_at:].decode("utf-8", "replace")
+    taken = int(after[after.find("已用 ") + 3:].split(" ")[0])
+    check(taken <= 3, "after 1 s computing and 4 s stopped the status line says %d s" % taken, s)
+    s.type("\x03")  # cancels the computation
+    s.expect("已取消。")
+    s.expect("请输入方程的最高次数:")
+    s.type("\x1c")
+    check(s.shell_report().startswith("ended"), "Ctrl-\\ did not end numkit", s)
+    s.status = os.waitpid(s.pid, 0)[1]
+
+
+def case_a_megabyte_line_is_edited_at_once(s):
+    """A pasted line of 1 MB without a space: Backspace rewrites only its end, Ctrl-W takes it
+    all in one pass. Done in a second or so; a redraw of the whole line per key, or a word
+    found again for every character, takes minutes."""
+    to_order_prompt(s)
+    s.wait_for_mode(is_raw, "the line editor is not in raw mode")
+    numbers, size = [], 0
+    while size < 1 << 20:
+        numbers.append(str(len(numbers) % 1000))
+        size += len(numbers[-1]) + 1
+    line = ",".join(numbers)
+    s.type(line)
+    deadline = time.monotonic() + GUARD
+    # The echo, where the editor wraps the rows itself.
+    while not s.raw[-200:].replace(b"\r", b"").replace(b"\n", b"").endswith(line[-50:].encode()):
+        check(time.monotonic() < deadline, "the line was not echoed", s)
+        s.read_some(0.1)
+    s.settle()
+    before = len(s.raw)
+    s.type("\x7f" * 10)
+    s.settle()
+    written = len(s.raw) - before
+    check(written < 2000, "ten Backspaces wrote %d bytes" % written, s)
+    started = time.monotonic()
+    s.type("\x17" + "2\r")  # Ctrl-W, then an order: the line is "2"
+    s.expect(ENTRIES_PROMPT)
+    took = time.monotonic() - started
+    check(took < 20, "Ctrl-W on a megabyte took %.1f s" % took, s)
+    check(len(s.raw) - before - written < 20000, "Ctrl-W wrote the line again", s)
+    s.type("\x04")
+    s.finish()
+    s.expect_restored(exited(0))
+
+
+class Tmux:
+    """numkit in a tmux window of its own server: a terminal that rewraps what it shows when
+    it is made narrower or wider, as most do (pyte does not)."""
+
+    def __init__(self, cols, rows):
+        self.folder = tempfile.mkdtemp(prefix="numkit-tmux-")
+        self.socket = os.path.join(self.folder, "socket")
+        command = "env LC_ALL=C.UTF-8 TERM=tmux-256color %s" % BINARY
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "n", "-x", str(cols),
+                  "-y", str(rows), command)
+        self.tmux("set-option", "-g", "remain-on-exit", "on")
+        self.tmux("set-option", "-g", "history-limit", "5000")
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-u", "-S", self.socket, *args], capture_output=True,
+                              text=True, check=True).stdout
+
+    def text(self):
+        """The window's screen and its scrollback."""
+        return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "n")
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "n")
+
+    def expect(self, text):
+        deadline = time.monotonic() + GUARD
+        while text not in self.screen():
+            check(time.monotonic() < deadline, "never shown: %s\n%s" % (text, self.screen()))
+            time.sleep(0.05)
+
+    def type(self, text, enter=True):
+        # Through a paste buffer: a key list that long is more than one tmux command takes.
+        with open(os.path.join(self.folder, "keys"), "w") as f:
+            f.write(text)
+        self.tmux("load-buffer", os.path.join(self.folder, "keys"))
+        self.tmux("paste-buffer", "-d", "-t", "n")
+        if enter:
+            self.tmux("send-keys", "-t", "n", "Enter")
+
+    def resize(self, cols):
+        self.tmux("resize-window", "-t", "n", "-x", str(cols))
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+# Widths the window takes in turn while the status line of a long computation is shown, each
+# held a moment (0: a storm, the next at once).
+STATUS_RESIZES = {
+    "narrowed": [(30, 1.0)],
+    "narrowed twice": [(60, 1.0), (30, 1.0)],
+    "narrowed and widened again": [(30, 1.0), (80, 1.0)],
+    "narrower than the status text": [(12, 1.0)],
+    "a resize storm": [(w, 0) for w in (30, 50, 25, 70, 20, 40, 28, 33, 30)] + [(30, 1.0)],
+}
+
+
+def case_status_line_leaves_nothing_after_a_rewrap():
+    """The roots of degree 1000 at 80 columns, the window resized while the status line shows,
+    then Ctrl-C: no status text on the screen or in the scrollback."""
+    if not shutil.which("tmux"):
+        print("tmux is not installed")
+        sys.exit(77)
+    degree, coefficients = long_polynomial(1000)
+    for name, widths in STATUS_RESIZES.items():
+        t = Tmux(80, 24)
+        try:
+            t.expect(MENU_PROMPT)
+            t.type("2")
+            t.expect("请输入方程的最高次数:")
+            t.type(degree.rstrip("\r"))
+            t.expect("个方程的系数")
+            t.type(coefficients.rstrip("\r"))
+            t.expect("已用 1 秒")
+            for cols, hold in widths:
+                t.resize(cols)
+                time.sleep(hold)
+            t.expect(ROOTS_STATUS[:3])  # still computing, the line drawn again at the new width
+            t.type("\x03", enter=False)
+            t.expect("已取消。")
+            time.sleep(0.3)
+            shown = t.text()
+            check(ROOTS_STATUS[:4] not in shown and "已用" not in shown,
+                  "%s: status text left behind:\n%s" % (name, shown[-1500:]))
+        finally:
+            t.close()
+
+
+def crash_case(how, status_check):
+    """numkit ended at the order's prompt, the line editor in raw mode and the colours on, by
+    an exception nothing catches or by a crash: the terminal as it was found."""
+    def run(s):
+        to_order_prompt(s)
+        s.wait_for_mode(is_raw, "the line editor is not in raw mode")
+        s.type("12\a")
+        s.finish()
+        s.expect_restored(status_check)
+    shim = os.environ.get("NUMKIT_CRASH_SHIM")
+    return run, {"env": {"LD_PRELOAD": shim or "", "NUMKIT_CRASH": how}, "needs": shim}
+
+
 CASES = {
     "EditingChangesWhatIsComputed": (case_editing_changes_what_is_computed, {}),
     "UpRecallsAnEarlierAnswer": (case_up_recalls_an_earlier_answer, {}),
@@ -552,6 +896,17 @@ CASES = {
     "IgnoredSighupStaysIgnored": (ignored_signal_case(signal.SIGHUP), None),
     "IgnoredSigintStaysIgnored": (ignored_signal_case(signal.SIGINT), None),
     "IgnoredSigquitStaysIgnored": (ignored_signal_case(signal.SIGQUIT), None),
+    "CtrlZWhereNoShellCanResume": (case_ctrl_z_where_no_shell_can_resume, {}),
+    "PromptColumnFollowsTheWrap": (case_prompt_column_follows_the_wrap, None),
+    "ALineTallerThanTheScreen": (case_a_line_taller_than_the_screen, {}),
+    "DumbTerminalGetsPlainText": (case_dumb_terminal_gets_plain_text, {"env": {"TERM": "dumb"}}),
+    "NoColorKeepsTheDefaultColours": (case_no_color_keeps_the_default_colours,
+                                      {"env": {"NO_COLOR": "1"}}),
+    "TimeStoppedIsNotCounted": (case_time_stopped_is_not_counted, {"job_control": True}),
+    "AMegabyteLineIsEditedAtOnce": (case_a_megabyte_line_is_edited_at_once, {"emulate": False}),
+    "StatusLineLeavesNothingAfterARewrap": (case_status_line_leaves_nothing_after_a_rewrap, None),
+    "UncaughtExceptionRestoresTheTerminal": crash_case("throw", killed_by(signal.SIGABRT)),
+    "CrashRestoresTheTerminal": crash_case("segv", killed_by(signal.SIGSEGV)),
 }
 
 
@@ -567,6 +922,9 @@ def main():
         print("passed")
         return
     options = dict(options)
+    if "needs" in options and not options.pop("needs"):
+        print("this case runs from CTest, which builds what it preloads")
+        sys.exit(77)
     if isinstance(run, tuple):
         run, encoding, env = run
         if env == "gbk":

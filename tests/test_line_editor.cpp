@@ -179,9 +179,8 @@ TEST(LineEditor, RedrawsOnlyWhatTheTerminalCannotWorkOut) {
     ed.begin(10, 80, shown);
     EXPECT_EQ(shown, "");  // the prompt is never printed again
     EXPECT_EQ(feed_keys(ed, TextCoding::utf8, "12").shown, "12");  // typing at the end: echo only
-    // Inserting redraws from the prompt's end, the cursor put back after the new character.
-    EXPECT_EQ(feed_keys(ed, TextCoding::utf8, kLeft + "x").shown,
-              "\r\x1b[11C\r\x1b[10C\x1b[J1x2\r\x1b[12C");
+    // Inserting redraws from the new character on, the cursor put back after it.
+    EXPECT_EQ(feed_keys(ed, TextCoding::utf8, kLeft + "x").shown, "\r\x1b[11C\x1b[Jx2\r\x1b[12C");
 }
 
 TEST(LineEditor, LinesWiderThanTheTerminalWrapAsItWraps) {

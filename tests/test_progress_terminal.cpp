@@ -54,7 +54,14 @@ std::vector<std::string> screen_text(const std::string& out) {
             std::size_t count = params.empty() ? 1 : std::strtoul(params.c_str(), nullptr, 10);
             switch (out[j]) {
                 case 'K': lines[row].resize(std::min(col, lines[row].size())); break;
-                case 'J': lines.assign(1, {}), row = col = 0; break;
+                case 'J':
+                    if (params == "2") {
+                        lines.assign(1, {}), row = col = 0;
+                    } else {  // from the cursor to the screen's end
+                        lines[row].resize(std::min(col, lines[row].size()));
+                        lines.resize(row + 1);
+                    }
+                    break;
                 case 'H': row = col = 0; break;
                 case 'A': row -= std::min(row, count); break;
                 case 'B': row += count; break;
@@ -350,11 +357,12 @@ TEST(ProgressLine, NeverEntersRedirectedOutput) {
     EXPECT_TRUE(a == b) << "the output differs with a terminal on standard error";
     EXPECT_FALSE(has(a, kRootsStatus));
     EXPECT_TRUE(has(err, kRootsStatus)) << "no status line on standard error";
-    EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[K") << "the status line was not erased";
+    EXPECT_EQ(err.substr(err.size() - 4), "\r\x1b[J") << "the status line was not erased";
     std::size_t lines = 0;
-    for (std::size_t at = err.find('\r'); at != std::string::npos; at = err.find('\r', at + 1)) {
-        std::size_t end = err.find("\x1b[K", at);
-        ASSERT_NE(end, std::string::npos);
+    for (std::size_t end = err.find("\x1b[K"); end != std::string::npos;
+         end = err.find("\x1b[K", end + 1)) {
+        std::size_t at = err.rfind('\r', end);
+        ASSERT_NE(at, std::string::npos);
         std::string line = err.substr(at + 1, end - at - 1);
         EXPECT_LT(columns(line), 30) << line;
         lines += !line.empty();

@@ -3,10 +3,8 @@
 // Interactive (standard input and output both terminals): the terminal is in a raw mode for
 // the whole session, so keys typed ahead are neither echoed nor lost and the line editor
 // (line_editor.h) shows them after the prompt they answer; a pause takes its key from them.
-// Signals (Ctrl-C, Ctrl-\, hang-up, SIGTERM) restore the terminal and end numkit as the
-// signal would; Ctrl-Z restores it before stopping and `fg` takes it back. Handlers touch
-// only plain flags, write through a non-blocking descriptor (output stopped with Ctrl-S
-// cannot hold them) and set the mode with TCSANOW (TCSADRAIN would wait for that output).
+// The signals and the raw mode, and the state they share with this console, are
+// terminal_signals.cpp's.
 //
 // Scripted (either stream redirected): lines are read as they come; waits and clears happen
 // only when both streams are terminals, the colours whenever the output is one.
@@ -30,257 +28,36 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <atomic>
 #include <ctime>
+#include <exception>
 #include <mutex>
+#include <string_view>
 
 #include "console/progress.h"
+#include "console/raw_lines.h"
+#include "console/text_width.h"
 #include "platform/charset.h"
 #include "platform/posix/line_editor.h"
+#include "platform/posix/terminal_signals.h"
 
 namespace {
 
-// State the signal handlers need: plain values, set before the handlers can run.
-bool in_tty = false;
-bool out_tty = false;
-bool interactive = false;  // both streams terminals: the line editor and the raw mode
-bool have_saved_termios = false;
-termios saved_termios;
-volatile sig_atomic_t raw_on = 0;    // the terminal is in numkit's mode, not the user's
-volatile sig_atomic_t want_raw = 0;  // numkit's mode is wanted (the session, or a pause)
-volatile sig_atomic_t given_back = 0;  // stopped with the terminal restored
-volatile sig_atomic_t at_line_start = 1;
-volatile sig_atomic_t rows_below = 0;  // of the line being typed, under the cursor's row
-volatile sig_atomic_t colours_set = 0;
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;  // counts each return from a stop
-int signal_out = -1;                  // the terminal again, non-blocking, for the handlers
-int wake_pipe[2] = {-1, -1};          // wakes the line editor on resize and continue
-LineSource current_line_source = nullptr;
+using namespace posix_terminal;
 
 constexpr const char kPauseText[] = "请按任意键继续. . .";
 // The screen only: the scrollback (the user's shell output included) stays.
 constexpr const char kClear[] = "\x1b[H\x1b[2J";
-constexpr const char kColours[] = "\x1b[0;97;45m";
-constexpr const char kReset[] = "\x1b[0m";
 // How long the rest of a key (an escape sequence, a character's bytes) may take to arrive.
 constexpr int kRestOfKeyMs = 30;
 
-// The first write error (an errno value), or 0. A pipe whose reader has gone raises SIGPIPE
-// first, which ends numkit.
-volatile sig_atomic_t write_error = 0;
-
-void write_all(const char* p, std::size_t n) {
-    while (n > 0 && !write_error) {
-        ssize_t w = ::write(STDOUT_FILENO, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            // A full disk or a closed output takes nothing more; numkit says so at its end.
-            write_error = errno ? errno : EIO;
-            return;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
-// A handler's write: what the terminal cannot take at once is dropped, never waited for.
-void signal_write(const char* p, std::size_t n) {
-    if (signal_out >= 0) {
-        while (n > 0) {
-            ssize_t w = ::write(signal_out, p, n);
-            if (w <= 0) return;
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        }
-        return;
-    }
-    pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
-    if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) (void)::write(STDOUT_FILENO, p, n);
-}
-
-// The status line of a long computation: on standard output when it is a terminal, else on
-// standard error when that is one, never in redirected output. It takes the cursor's line
-// when nothing stands there, else the line below (the cursor goes back after its erasing),
-// and goes before anything else is written.
-volatile sig_atomic_t status_fd = -1;  // where a status line is shown; -1: nowhere
-char status_erase[24];                 // what takes it away and puts the cursor back
-volatile sig_atomic_t status_erase_length = 0;
-// The ticker's thread draws the line while a handler may be taking it away on another: the
-// drawing says when it is under way, the handler that it is ending numkit, and of the two
-// (sequentially consistent) at least one sees the other, so no line is left behind.
-std::atomic<int> status_drawing{0};
-std::atomic<int> status_ending{0};
-
-void write_fd(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
-// Async-signal-safe; from a handler it never waits for the terminal.
-void erase_status_line(bool from_handler) {
-    if (from_handler) {
-        status_ending = 1;
-        // A line being drawn is let finish first, a moment at most (the handler may also run
-        // on the drawing thread itself).
-        for (int i = 0; i < 100 && status_drawing; ++i) {
-            timespec ms{0, 1000000L};
-            nanosleep(&ms, nullptr);
-        }
-    }
-    const int fd = status_fd;
-    if (fd < 0) return;
-    status_fd = -1;
-    const std::size_t n = static_cast<std::size_t>(status_erase_length);
-    if (!from_handler) {
-        write_fd(fd, status_erase, n);
-    } else if (fd == STDOUT_FILENO) {
-        signal_write(status_erase, n);
-    } else {
-        pollfd pfd{fd, POLLOUT, 0};
-        if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) (void)::write(fd, status_erase, n);
-    }
-}
-
-// The longest start of text that takes fewer than `columns` columns (a character beyond
-// ASCII taking two, as the Chinese ones do), so the line never wraps.
-std::string_view fit_columns(std::string_view text, int columns) {
-    int used = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        int width = b < 0x80 ? 1 : 2;
-        if (used + width >= columns || i + len > text.size()) break;
-        used += width;
-        i += len;
-    }
-    return text.substr(0, i);
-}
-
-int columns_of(int fd) {
-    winsize ws{};
-    return ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
-}
-
-termios raw_mode(const termios& t) {
-    termios raw = t;
-    // Keys as they come, unechoed; Ctrl-C, Ctrl-\ and Ctrl-Z still signal, Ctrl-S/Ctrl-Q still
-    // stop and start the output, and "\n" still goes out as "\r\n". Enter arrives as "\r", so a
-    // pasted "\r\n" is one line end.
-    raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | ISTRIP);
-    raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    return raw;
-}
-
-void set_raw() {
-    termios raw = raw_mode(saved_termios);
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    raw_on = 1;
-}
-
-// Only async-signal-safe calls: the handlers use this too.
-void restore_terminal(bool from_handler) {
-    erase_status_line(from_handler);
-    if (raw_on) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
-        raw_on = 0;
-    }
-    if (!out_tty) return;
-    auto put = from_handler ? signal_write : write_all;
-    if (colours_set) put(kReset, sizeof kReset - 1);
-    if (!at_line_start) {
-        for (sig_atomic_t i = 0; i < rows_below; ++i) put("\n", 1);
-        put("\n", 1);
-    }
-    rows_below = 0;
-    at_line_start = 1;
-}
-
-void wake_editor() {
-    if (wake_pipe[1] >= 0) (void)::write(wake_pipe[1], "!", 1);
-}
-
-void on_end_signal(int sig) {
-    // Ctrl-C while a computation runs cancels the computation only.
-    int saved_errno = errno;
-    if (sig == SIGINT && progress_take_interrupt()) {
-        errno = saved_errno;
-        return;
-    }
-    restore_terminal(true);
-    signal(sig, SIG_DFL);
-    raise(sig);  // delivered as the handler returns: numkit ends as the signal would
-}
-
-struct sigaction stop_action;
-
-void on_stop(int) {
-    int saved_errno = errno;
-    restore_terminal(true);
-    given_back = 1;
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(SIGTSTP);  // stops here until SIGCONT
-    status_ending = 0;  // numkit goes on: the ticker may show its line again
-    sigaction(SIGTSTP, &stop_action, nullptr);
-    errno = saved_errno;
-}
-
-void on_continue(int) {
-    int saved_errno = errno;
-    // Only in the foreground: in the background the terminal is not numkit's to change.
-    int tty = in_tty ? STDIN_FILENO : STDOUT_FILENO;
-    if ((in_tty || out_tty) && tcgetpgrp(tty) == getpgrp()) {
-        if (given_back) {
-            // Back from Ctrl-Z: the shell has written since, and the user may have changed
-            // the mode, which is then the one to leave at the end.
-            given_back = 0;
-            if (have_saved_termios) tcgetattr(STDIN_FILENO, &saved_termios);
-            at_line_start = 1;
-            continued = continued + 1;
-            if (out_tty && colours_set) signal_write(kColours, sizeof kColours - 1);
-            if (want_raw) set_raw();
-            wake_editor();
-        } else if (want_raw) {
-            set_raw();  // after a plain SIGSTOP the shell may have reset the mode
-        }
-    }
-    errno = saved_errno;
-}
-
-void on_resize(int) {
-    int saved_errno = errno;
-    resized = 1;
-    wake_editor();
-    errno = saved_errno;
-}
-
-void sleep_ms(int ms) {
-    timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) < 0 && errno == EINTR) {
-    }
-}
-
 TextCoding terminal_coding() {
-    const char* cs = nl_langinfo(CODESET);
-    bool gb = cs && (strcasecmp(cs, "GB18030") == 0 || strcasecmp(cs, "GBK") == 0 ||
-                     strcasecmp(cs, "GB2312") == 0 || strcasecmp(cs, "EUC-CN") == 0);
-    return gb ? TextCoding::gb : TextCoding::utf8;
+    return is_gb_charset(nl_langinfo(CODESET)) ? TextCoding::gb : TextCoding::utf8;
 }
 
-class TerminalConsole : public SystemConsole {
+class TerminalConsole : public SystemConsole, private RawLines::Reads {
 public:
     TerminalConsole();
     ~TerminalConsole() override;
@@ -293,13 +70,14 @@ public:
     bool read_line(std::string& line) override;
     void flush() override;
     void restore() override;
-    int write_error() const override { return ::write_error; }
+    int write_error() const override { return posix_terminal::write_error; }
     void status(std::string_view text) override;
-    bool shows_status() const override { return out_tty || isatty(STDERR_FILENO); }
+    bool shows_status() const override { return !dumb && (out_tty || isatty(STDERR_FILENO)); }
 
 private:
     enum class Woken { input, timeout, event };
-    // The one place standard input is read: appends what is there to in_ (in_eof_ at the end).
+    // The one place standard input is read: appends what is there to in_ (raw_.at_end() after
+    // its end).
     void read_input();
     // Waits up to ms (-1: no limit) for input, a resize or a return from a stop.
     Woken wait_input(int ms);
@@ -307,6 +85,11 @@ private:
     bool next_key(Key& key);
     bool read_edited_line(std::string& line);
     bool read_plain_line(std::string& line);
+    // RawLines::Reads: standard input read, waited for, and the line source beside it.
+    bool read_more(std::string& bytes) override;
+    bool wait_for_input(int ms) override;
+    bool line_source_set() override;
+    bool line_from_source(std::string& typed) override;
     void key_without_editor();
     void track_columns(const char* p, std::size_t n);
     void draw_status();
@@ -315,13 +98,20 @@ private:
     std::recursive_mutex out_mutex_;
     std::string status_text_;  // the status line wanted, UTF-8; empty: none
     std::string out_;
-    std::string in_;
-    std::size_t in_pos_ = 0;
-    bool in_eof_ = false;
+    // Standard input as read: the keys the editor and the pauses take, the lines otherwise.
+    RawLines raw_;
+    std::string& in_ = raw_.bytes();
+    std::size_t& in_pos_ = raw_.taken();
     std::unique_ptr<CharsetConverter> charset_;
     TextCoding coding_ = TextCoding::utf8;
     LineEditor editor_{TextCoding::utf8};
-    int line_columns_ = 0;  // columns of what stands on the cursor's line
+    // Where the cursor stands on its line, in cells from the line's start (a row the terminal
+    // filled counts whole, a wide character it moved to the next row leaves its cell), and
+    // that line's text, while it is plain text of a modest length.
+    int line_columns_ = 0;
+    bool line_full_ = false;  // the last row filled to its last cell, not yet wrapped
+    std::string line_text_;
+    bool line_text_known_ = true;
     sig_atomic_t continued_seen_ = 0;
     std::size_t written_ = 0;  // bytes delivered so far
 };
@@ -347,10 +137,7 @@ void terminal_size(int& cols, int& rows) {
     }
 }
 
-bool terminal_has_braille() {
-    const char* cs = nl_langinfo(CODESET);
-    return !(cs && (strncasecmp(cs, "GB", 2) == 0 || strcasecmp(cs, "EUC-CN") == 0));
-}
+bool terminal_has_braille() { return !is_gb_charset(nl_langinfo(CODESET)); }
 
 TerminalConsole::TerminalConsole() {
     reserve_standard_streams();
@@ -370,7 +157,10 @@ TerminalConsole::TerminalConsole() {
             signal_out = ::open(ttyname(STDOUT_FILENO), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
     interactive = in_tty && out_tty && have_saved_termios;
-    if (interactive) {
+    const char* term = std::getenv("TERM");
+    dumb = term && std::string_view(term) == "dumb";
+    editing = interactive && !dumb;
+    if (editing) {
         want_raw = 1;
         set_raw();
     }
@@ -384,42 +174,78 @@ void TerminalConsole::write(std::string_view text) {
     if (out_tty || out_.size() >= 1 << 16) flush();
 }
 
-// Keeps count of the columns on the cursor's line, for the line editor to start after them.
+// Keeps count of the cells on the cursor's line, as the terminal lays them out at its width,
+// for the line editor to start after them.
 void TerminalConsole::track_columns(const char* p, std::size_t n) {
+    constexpr std::size_t kLongestLineText = 4096;
+    auto new_line = [this] {
+        line_columns_ = 0;
+        line_full_ = false;
+        line_text_.clear();
+        line_text_known_ = true;
+    };
     if (continued != continued_seen_) {
         continued_seen_ = continued;
-        line_columns_ = 0;  // a return from a stop starts on a fresh line
+        new_line();  // a return from a stop starts on a fresh line
     }
     const void* last_nl = memrchr(p, '\n', n);
     std::size_t i = 0;
     if (last_nl) {
         i = static_cast<const char*>(last_nl) - p + 1;
-        line_columns_ = 0;
+        new_line();
     }
+    const int cols = columns_of(STDOUT_FILENO);
+    std::size_t text_from = i;  // where this piece's part of the line's text starts
     while (i < n) {
         unsigned char b = static_cast<unsigned char>(p[i]);
         if (b == 0x1b && i + 1 < n && p[i + 1] == '[') {
             std::size_t k = i + 2;
             while (k < n && static_cast<unsigned char>(p[k]) < 0x40) ++k;
-            if (k < n && p[k] == 'H') line_columns_ = 0;
+            const char final = k < n ? p[k] : 0;
+            if (final == 'H') {
+                new_line();
+                text_from = k + 1;
+            } else if ((final == 'J' || final == 'K') && i == text_from) {
+                text_from = k + 1;  // an erase after the text (the clear after a home): none of it
+            } else if (final != 'm') {  // colours drawn again with the text do no harm
+                line_text_known_ = false;
+            }
             i = k + 1;
             continue;
         }
+        const int col = line_columns_ % cols;
         if (b == '\r') {
-            line_columns_ = 0;
+            new_line();
+            text_from = i + 1;
         } else if (b == '\t') {
-            line_columns_ = (line_columns_ / 8 + 1) * 8;
+            // To the next stop, never past the last column; a full row's cursor stays put.
+            if (!line_full_) line_columns_ += std::min((col / 8 + 1) * 8, cols - 1) - col;
         } else if (b == '\b') {
-            if (line_columns_ > 0) --line_columns_;
+            line_text_known_ = false;
+            if (line_full_) {
+                line_full_ = false;
+                line_columns_ -= 2;
+            } else if (col > 0) {
+                --line_columns_;
+            }
         } else if (b >= 0x20) {
             std::size_t len = char_length(coding_, p + i, n - i);
             if (len == 0) len = 1;
-            line_columns_ += char_columns(coding_, p + i, len);
+            int w = char_columns(coding_, p + i, len);
+            // A wide character that does not fit at the row's end goes to the next row whole.
+            if (w > 0 && !line_full_ && col + w > cols && col > 0) line_columns_ += cols - col;
+            if (w > 0) {
+                line_columns_ += w;
+                line_full_ = line_columns_ % cols == 0;
+            }
             i += len;
             continue;
         }
         ++i;
     }
+    if (line_text_known_ && text_from < n) line_text_.append(p + text_from, std::min(n - text_from, kLongestLineText + 1));
+    if (line_text_.size() > kLongestLineText) line_text_known_ = false;
+    if (!line_text_known_) line_text_.clear();
 }
 
 void TerminalConsole::flush() {
@@ -437,16 +263,19 @@ void TerminalConsole::flush() {
 }
 
 void TerminalConsole::clear() {
-    if (interactive) write(kClear);
+    if (interactive && !dumb) write(kClear);
     flush();
 }
 
 void TerminalConsole::start_colours() {
-    if (out_tty) {
+    if (!out_tty) return;
+    // NO_COLOR (set and not empty) asks for no colours; a dumb terminal has none.
+    const char* no_colour = std::getenv("NO_COLOR");
+    if (!dumb && !(no_colour && *no_colour)) {
         colours_set = 1;
         write(kColours);
-        clear();
     }
+    clear();
 }
 
 void TerminalConsole::wait(int ms) {
@@ -454,22 +283,17 @@ void TerminalConsole::wait(int ms) {
     if (interactive && ms > 0) sleep_ms(ms);
 }
 
-void TerminalConsole::read_input() {
-    if (in_pos_ > 0) {
-        in_.erase(0, in_pos_);
-        in_pos_ = 0;
-    }
-    std::size_t had = in_.size();
-    in_.resize(had + (1 << 16));
+void TerminalConsole::read_input() { raw_.read_more(*this); }
+
+bool TerminalConsole::read_more(std::string& bytes) {
+    std::size_t had = bytes.size();
+    bytes.resize(had + (1 << 16));
     ssize_t n;
     do {
-        n = ::read(STDIN_FILENO, in_.data() + had, in_.size() - had);
+        n = ::read(STDIN_FILENO, bytes.data() + had, bytes.size() - had);
     } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        in_eof_ = true;
-        n = 0;
-    }
-    in_.resize(had + static_cast<std::size_t>(n));
+    bytes.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+    return n > 0;
 }
 
 TerminalConsole::Woken TerminalConsole::wait_input(int ms) {
@@ -493,7 +317,7 @@ bool TerminalConsole::next_key(Key& key) {
     for (;;) {
         if (in_pos_ < in_.size()) {
             std::size_t used = decode_key(coding_, in_.data() + in_pos_, in_.size() - in_pos_,
-                                          in_eof_ || waited_for_rest, key);
+                                          raw_.at_end() || waited_for_rest, key);
             if (used > 0) {
                 in_pos_ += used;
                 return true;
@@ -501,7 +325,7 @@ bool TerminalConsole::next_key(Key& key) {
             waited_for_rest = wait_input(kRestOfKeyMs) == Woken::timeout;
             continue;
         }
-        if (in_eof_) return false;
+        if (raw_.at_end()) return false;
         wait_input(-1);
     }
 }
@@ -514,7 +338,7 @@ void TerminalConsole::pause() {
         return;
     }
     flush();
-    if (interactive) {
+    if (editing) {
         Key key;
         bool got = next_key(key);
         write("\n");
@@ -554,7 +378,7 @@ void TerminalConsole::key_without_editor() {
 bool TerminalConsole::read_line(std::string& line) {
     flush();
     line.clear();
-    if (!interactive) return read_plain_line(line);
+    if (!editing) return read_plain_line(line);
     bool got = read_edited_line(line);
     rows_below = 0;  // the cursor is past the line now
     return got;
@@ -568,14 +392,19 @@ bool TerminalConsole::read_edited_line(std::string& line) {
     if (continued != continued_seen_) {
         continued_seen_ = continued;
         line_columns_ = 0;  // back from a stop with nothing written since
+        line_full_ = false;
+        line_text_.clear();
     }
-    editor_.begin(line_columns_, cols, shown);
+    editor_.begin(line_columns_, cols, shown, rows, line_text_);
     for (;;) {
         if (!shown.empty()) {
             out_ += shown;
             shown.clear();
-            flush();
-            rows_below = editor_.rows_below_cursor();
+            // Keys that are here already (a paste) are shown together, in one write.
+            if (in_pos_ >= in_.size() || out_.size() >= 1 << 16) {
+                flush();
+                rows_below = editor_.rows_below_cursor();
+            }
         }
         if (continued != continued_seen_) {
             continued_seen_ = continued;
@@ -585,10 +414,10 @@ bool TerminalConsole::read_edited_line(std::string& line) {
         if (resized) {
             resized = 0;
             terminal_size(cols, rows);
-            editor_.resize(cols, shown);
+            editor_.resize(cols, shown, rows);
             continue;
         }
-        if (in_pos_ >= in_.size() && !in_eof_) {
+        if (in_pos_ >= in_.size() && !raw_.at_end()) {
             if (LineSource source = current_line_source) {
                 // The plot window's keys come a line at a time; what was typed here gives way.
                 // A source may draw (the console picture, again for a new size): the line
@@ -637,7 +466,7 @@ bool TerminalConsole::read_edited_line(std::string& line) {
                 editor_.leave(shown);
                 out_ += shown;
                 flush();
-                in_eof_ = true;  // every later read ends too
+                raw_.end_input();  // every later read ends too
                 in_.clear();
                 in_pos_ = 0;
                 return false;
@@ -645,47 +474,25 @@ bool TerminalConsole::read_edited_line(std::string& line) {
     }
 }
 
-bool TerminalConsole::read_plain_line(std::string& line) {
-    for (;;) {
-        if (in_pos_ < in_.size()) {
-            const char* start = in_.data() + in_pos_;
-            // A long line goes in pieces of at most kLinePiece bytes.
-            std::size_t avail = std::min(in_.size() - in_pos_, kLinePiece - line.size());
-            const void* nl = std::memchr(start, '\n', avail);
-            if (nl) {
-                std::size_t len = static_cast<const char*>(nl) - start + 1;
-                line.append(start, len);
-                in_pos_ += len;
-                return true;
-            }
-            line.append(start, avail);
-            in_pos_ += avail;
-            if (line.size() >= kLinePiece) return true;
-        }
-        if (in_eof_) {
-            if (line.empty()) return false;
-            line.push_back('\n');  // a last line without Enter reads as if it had one
-            return true;
-        }
-        // Wait for the terminal and the line source together, so neither blocks the other.
-        while (LineSource source = current_line_source) {
-            pollfd pfd{STDIN_FILENO, POLLIN, 0};
-            int ready = poll(&pfd, 1, 10);
-            if (ready > 0 || (ready < 0 && errno != EINTR)) break;
-            std::string typed;
-            bool got = source(typed);
-            flush();  // what the source drew meanwhile
-            if (got) {
-                if (out_tty) write(typed);  // the terminal shows it as if typed there
-                flush();
-                line.append(typed);
-                return true;
-            }
-        }
-        in_.clear();
-        in_pos_ = 0;
-        read_input();
+bool TerminalConsole::read_plain_line(std::string& line) { return raw_.read_line(*this, line); }
+
+bool TerminalConsole::wait_for_input(int ms) {
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&pfd, 1, ms);
+    return ready > 0 || (ready < 0 && errno != EINTR);
+}
+
+bool TerminalConsole::line_source_set() { return current_line_source != nullptr; }
+
+bool TerminalConsole::line_from_source(std::string& typed) {
+    LineSource source = current_line_source;
+    bool got = source && source(typed);
+    flush();  // what the source drew meanwhile
+    if (got) {
+        if (out_tty) write(typed);  // the terminal shows it as if typed there
+        flush();
     }
+    return got;
 }
 
 void TerminalConsole::status(std::string_view text) {
@@ -702,24 +509,27 @@ void TerminalConsole::status(std::string_view text) {
     if (shows_status()) draw_status();
 }
 
-// The status line where the cursor is, or on the line below when something stands there.
+// The status line where the cursor is, or on the line below when something stands there. The
+// cursor waits at its start: a terminal made narrower may wrap the line onto more rows (most
+// rewrap what they show), and its first cell is where they keep the cursor, so erasing from
+// there to the screen's end takes all of it away.
 void TerminalConsole::draw_status() {
     if (status_text_.empty()) return;
     const int fd = out_tty ? STDOUT_FILENO : STDERR_FILENO;
     std::string line;
-    int erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[K");
+    int erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[J");
     if (fd == STDOUT_FILENO && !at_line_start && line_columns_ > 0) {
         const int column = line_columns_ % columns_of(fd);
         // A full line leaves the cursor where the terminal likes: no place to go back to.
         if (column == 0) return;
         line.push_back('\n');
-        erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[K\x1b[A\x1b[%dG",
+        erase = std::snprintf(status_erase, sizeof status_erase, "\r\x1b[J\x1b[A\x1b[%dG",
                               column + 1);
     }
     status_erase_length = erase;
     line += "\r";
     charset_->append(line, fit_columns(status_text_, columns_of(fd)));
-    line += "\x1b[K";
+    line += "\x1b[K\r";
     status_drawing = 1;
     if (!status_ending) {
         status_fd = fd;
@@ -733,31 +543,4 @@ void TerminalConsole::restore() {
     want_raw = 0;
     restore_terminal(false);
     colours_set = 0;
-}
-
-void install_terminal_signal_handlers() {
-    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        wake_pipe[0] = wake_pipe[1] = -1;
-    }
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    // One handler at a time; SIGTTOU blocked so a handler may set the mode from the background.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU})
-        sigaddset(&sa.sa_mask, sig);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) {
-        // A signal the parent ignored (nohup, a background job) stays ignored.
-        struct sigaction old;
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sa.sa_handler = sig == SIGTSTP ? on_stop : on_end_signal;
-        // numkit goes on after a stop: what it was waiting in goes on too.
-        sa.sa_flags = sig == SIGTSTP ? SA_RESTART : 0;
-        if (sig == SIGTSTP) stop_action = sa;
-        sigaction(sig, &sa, nullptr);
-    }
-    sa.sa_flags = SA_RESTART;
-    sa.sa_handler = on_continue;
-    sigaction(SIGCONT, &sa, nullptr);
-    sa.sa_handler = on_resize;
-    sigaction(SIGWINCH, &sa, nullptr);
 }

@@ -12,11 +12,16 @@
 #include <conio.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 
 #include "console/progress.h"
+#include "console/raw_lines.h"
+#include "console/text_width.h"
 #include "platform/charset.h"
 
 namespace {
@@ -143,7 +148,22 @@ BOOL WINAPI on_console_event(DWORD event) {
     return FALSE;
 }
 
-class WindowsConsole : public SystemConsole {
+// A crash or an abort: the colours back before the process ends. The handler is reset, so the
+// fault that recurs (or abort going on) ends numkit with the status it would have had.
+void on_fatal_signal(int sig) {
+    restore_console_raw();
+    std::signal(sig, SIG_DFL);
+}
+
+std::terminate_handler previous_terminate = nullptr;
+
+void on_terminate() {
+    restore_console_raw();
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+
+class WindowsConsole : public SystemConsole, private RawLines::Reads {
 public:
     WindowsConsole();
     ~WindowsConsole() override;
@@ -160,21 +180,24 @@ public:
     void restore() override;
 
 private:
-    // Fills in_ with more input; false at end of input.
-    bool fill();
+    // RawLines::Reads: the console's or the redirected input's reads, and the line source.
+    bool read_more(std::string& in) override;
+    bool wait_for_input(int ms) override;
+    bool line_source_set() override;
+    bool line_from_source(std::string& typed) override;
     bool input_ready();
     void fail_output();
+    void erase_status();
+    void draw_status();
 
     std::string out_;
-    std::string in_;
-    std::size_t in_pos_ = 0;
-    bool in_eof_ = false;
-    bool pending_cr_ = false;  // a '\r' that ended the last read, its '\n' not yet seen
+    RawLines raw_;  // the input as read, cut into lines
     wchar_t high_surrogate_ = 0;
     UINT redirected_cp_ = CP_UTF8;
     // The status line is drawn from the progress ticker's thread: it and the output proper
     // take turns with the console.
     std::recursive_mutex out_mutex_;
+    std::string status_text_;  // the status line wanted, UTF-8; empty: none
     // Where the status line stands (row, column, cells), when one is shown.
     bool status_shown_ = false;
     COORD status_at_{};
@@ -215,8 +238,13 @@ void WindowsConsole::flush() {
     if (out_.empty()) return;
     at_line_start = out_.back() == '\n';
     if (out_console) {
+        // The status line goes before the output and comes back under it: erased later, its
+        // cells would blank what was printed over them.
+        const bool status_shown = status_shown_;
+        erase_status();
         std::wstring w = widen(out_);
         console_write(w.data(), w.size());
+        if (status_shown) draw_status();
     } else if (!output_failed) {
         // Line ends as Windows programs write them, in the ANSI code page's charset.
         std::string bytes;
@@ -263,6 +291,12 @@ void WindowsConsole::start_colours() {
     flush();
     if (!out_console) return;
     CONSOLE_SCREEN_BUFFER_INFO info;
+    // NO_COLOR (set and not empty) asks for no colours.
+    const char* no_colour = std::getenv("NO_COLOR");
+    if (no_colour && *no_colour) {
+        clear();
+        return;
+    }
     if (GetConsoleScreenBufferInfo(out_handle, &info)) {
         DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
         DWORD done;
@@ -310,25 +344,42 @@ void WindowsConsole::status(std::string_view text) {
         lock.lock();
     else if (!lock.try_lock())
         return;
+    status_text_.assign(text);
     flush();
+    erase_status();
+    draw_status();
+}
+
+void WindowsConsole::erase_status() {
+    if (!status_shown_) return;
+    DWORD done;
+    FillConsoleOutputCharacterW(out_handle, L' ', status_cells_, status_at_, &done);
+    status_shown_ = false;
+}
+
+// Shown after the cursor without moving it, so the output proper goes on where it was; never
+// past the visible window's right edge.
+void WindowsConsole::draw_status() {
+    if (status_text_.empty()) return;
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out_handle, &info)) return;
-    DWORD done;
-    // Shown after the cursor without moving it, so the output proper goes on where it was.
-    if (status_shown_) {
-        FillConsoleOutputCharacterW(out_handle, L' ', status_cells_, status_at_, &done);
-        status_shown_ = false;
+    int right = std::min<int>(info.srWindow.Right + 1, info.dwSize.X);
+    int room = right - info.dwCursorPosition.X;
+    if (room < 2) return;
+    std::string_view shown = fit_columns(status_text_, room);
+    std::wstring w = widen(shown);
+    // The cells it may take, a character beyond ASCII counted as two, as fit_columns counts.
+    DWORD cells = 0;
+    for (std::size_t i = 0; i < shown.size();) {
+        std::size_t len = std::max<std::size_t>(char_length(TextCoding::utf8, shown.data() + i, shown.size() - i), 1);
+        cells += len > 1 ? 2 : 1;
+        i += len;
     }
-    if (text.empty()) return;
-    std::wstring w = widen(text);
-    DWORD room = static_cast<DWORD>(info.dwSize.X - info.dwCursorPosition.X);
-    // A Chinese character takes two cells.
-    DWORD cells = 0, n = 0;
-    while (n < w.size() && cells + (w[n] >= 0x1100 ? 2 : 1) <= room) cells += w[n++] >= 0x1100 ? 2 : 1;
     status_at_ = info.dwCursorPosition;
     status_cells_ = cells;
     status_shown_ = true;
-    WriteConsoleOutputCharacterW(out_handle, w.data(), n, status_at_, &done);
+    DWORD done;
+    WriteConsoleOutputCharacterW(out_handle, w.data(), static_cast<DWORD>(w.size()), status_at_, &done);
 }
 
 bool WindowsConsole::input_ready() {
@@ -353,10 +404,7 @@ bool WindowsConsole::input_ready() {
     return true;
 }
 
-bool WindowsConsole::fill() {
-    in_.clear();
-    in_pos_ = 0;
-    if (in_eof_) return false;
+bool WindowsConsole::read_more(std::string& in) {
     if (in_console) {
         wchar_t buf[4096];
         std::size_t start = 0;
@@ -381,31 +429,27 @@ bool WindowsConsole::fill() {
                 if (!again) Sleep(10);
             }
             if (again) continue;
-            in_eof_ = true;
-            return false;
+                        return false;
         }
         n += static_cast<DWORD>(start);
         if (n == 0) {
-            in_eof_ = true;
-            return false;
+                        return false;
         }
         // Ctrl-Z at the start of a line ends the input, as for every console program.
         if (buf[0] == 0x1A && start == 0) {
-            in_eof_ = true;
-            return false;
+                        return false;
         }
         if (buf[n - 1] >= 0xD800 && buf[n - 1] < 0xDC00) high_surrogate_ = buf[--n];
-        append_narrow(in_, buf, static_cast<int>(n), CP_UTF8);
+        append_narrow(in, buf, static_cast<int>(n), CP_UTF8);
     } else {
         std::string raw(1 << 16, '\0');
         DWORD n = 0;
         if (!ReadFile(in_handle, raw.data(), static_cast<DWORD>(raw.size()), &n, nullptr) || n == 0) {
-            in_eof_ = true;
-            return false;
+                        return false;
         }
         raw.resize(n);
         if (redirected_cp_ == CP_UTF8) {
-            in_ = std::move(raw);
+            in = std::move(raw);
         } else {
             // GBK text: a character split by the read waits for its second byte.
             std::size_t whole = raw.size();
@@ -426,7 +470,7 @@ bool WindowsConsole::fill() {
             int wn = MultiByteToWideChar(redirected_cp_, 0, raw.data(), static_cast<int>(raw.size()), nullptr, 0);
             std::wstring w(static_cast<std::size_t>(wn > 0 ? wn : 0), L'\0');
             if (wn > 0) MultiByteToWideChar(redirected_cp_, 0, raw.data(), static_cast<int>(raw.size()), w.data(), wn);
-            append_narrow(in_, w.data(), static_cast<int>(w.size()), CP_UTF8);
+            append_narrow(in, w.data(), static_cast<int>(w.size()), CP_UTF8);
             if (!rest.empty()) {
                 // One more byte completes it; at the end of input it stands alone.
                 char second = 0;
@@ -434,75 +478,33 @@ bool WindowsConsole::fill() {
                 if (ReadFile(in_handle, &second, 1, &m, nullptr) && m == 1) rest.push_back(second);
                 wchar_t wc[2];
                 int k = MultiByteToWideChar(redirected_cp_, 0, rest.data(), static_cast<int>(rest.size()), wc, 2);
-                append_narrow(in_, wc, k, CP_UTF8);
+                append_narrow(in, wc, k, CP_UTF8);
             }
         }
     }
-    // "\r\n" is a line end like "\n", also when a read ends between the two.
-    std::string cleaned;
-    cleaned.reserve(in_.size());
-    for (std::size_t i = 0; i < in_.size(); ++i) {
-        char c = in_[i];
-        if (pending_cr_) {
-            pending_cr_ = false;
-            if (c != '\n') cleaned.push_back('\r');
-        }
-        if (c == '\r') {
-            if (i + 1 < in_.size()) {
-                if (in_[i + 1] == '\n') continue;
-            } else {
-                pending_cr_ = true;
-                continue;
-            }
-        }
-        cleaned.push_back(c);
-    }
-    in_ = std::move(cleaned);
     return true;
 }
 
 bool WindowsConsole::read_line(std::string& line) {
     flush();
     line.clear();
-    for (;;) {
-        if (in_pos_ < in_.size()) {
-            const char* start = in_.data() + in_pos_;
-            // A long line goes in pieces of at most kLinePiece bytes.
-            std::size_t avail = std::min(in_.size() - in_pos_, kLinePiece - line.size());
-            const void* nl = std::memchr(start, '\n', avail);
-            if (nl) {
-                std::size_t len = static_cast<const char*>(nl) - start + 1;
-                line.append(start, len);
-                in_pos_ += len;
-                return true;
-            }
-            line.append(start, avail);
-            in_pos_ += avail;
-            if (line.size() >= kLinePiece) return true;
-        }
-        if (in_eof_) {
-            if (pending_cr_) {
-                pending_cr_ = false;
-                line.push_back('\r');
-            }
-            if (line.empty()) return false;
-            line.push_back('\n');  // a last line without Enter reads as if it had one
-            return true;
-        }
-        // Wait for the console and the line source together, so neither blocks the other.
-        while (LineSource source = current_line_source) {
-            if (input_ready()) break;
-            std::string typed;
-            if (source(typed)) {
-                if (out_console) write(typed);  // the console shows it as if typed there
-                flush();
-                line.append(typed);
-                return true;
-            }
-            Sleep(10);
-        }
-        fill();
-    }
+    return raw_.read_line(*this, line);
+}
+
+bool WindowsConsole::wait_for_input(int ms) {
+    if (input_ready()) return true;
+    Sleep(static_cast<DWORD>(ms));
+    return false;
+}
+
+bool WindowsConsole::line_source_set() { return current_line_source != nullptr; }
+
+bool WindowsConsole::line_from_source(std::string& typed) {
+    LineSource source = current_line_source;
+    if (!source || !source(typed)) return false;
+    if (out_console) write(typed);  // the console shows it as if typed there
+    flush();
+    return true;
 }
 
 void WindowsConsole::restore() {
@@ -538,4 +540,9 @@ void terminal_size(int& cols, int& rows) {
 // in UTF-8 gets it, as on Linux, a GBK one does not.
 bool terminal_has_braille() { return !out_console && GetACP() != 936; }
 
-void install_terminal_signal_handlers() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void install_terminal_signal_handlers() {
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    // A crash, an abort or an exception nothing caught puts the colours back too.
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, on_fatal_signal);
+    if (!previous_terminate) previous_terminate = std::set_terminate(on_terminate);
+}
