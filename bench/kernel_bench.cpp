@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         }
         auto start = std::chrono::steady_clock::now();
         if (base == "det" && checked) {
-            Matrix typed = work.copy();
+            KeptMatrix typed = keep_for_check(work, n);
             double value = determinant_by_elimination(work, n);
             sink = check_determinant(typed, work, n, value).value;
         } else if (base == "det") {

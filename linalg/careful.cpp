@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "console/console.h"
@@ -361,11 +362,44 @@ double largest_upper(const Matrix& a, int n, int w) {
     return largest_over(a, n, w, [](int i) { return i; });
 }
 
-CheckedValue check_determinant(Matrix& typed, const Matrix& eliminated, int n, double stated) {
+KeptMatrix keep_for_check(const Matrix& a, int n) {
+    KeptMatrix kept;
+    kept.a = Matrix::uncleared(a.rows, a.cols);
+    const int parts = parts_for(8.0 * n * static_cast<double>(a.cols), n);
+    std::vector<double> part_max(parts, 0.0);
+    const std::size_t row_bytes = a.stride * sizeof(double);
+    run_parts(parts, [&](int p) {
+        double m = 0;
+        bool nan = false;
+        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+        for (int i = i0; i < i1; ++i) {
+            const double* r = a[i];
+            std::memcpy(kept.a[i], r, row_bytes);
+            for (int k = 0; k < n; ++k) {
+                const double v = std::fabs(r[k]);
+                m = v > m ? v : m;
+                nan |= r[k] != r[k];
+            }
+        }
+        part_max[p] = nan || std::isinf(m) ? NAN : m;
+    });
+    for (double v : part_max) {
+        if (std::isnan(v)) {
+            kept.largest = NAN;
+            break;
+        }
+        kept.largest = std::fmax(kept.largest, v);
+    }
+    return kept;
+}
+
+CheckedValue check_determinant(KeptMatrix& kept, const Matrix& eliminated, int n, double stated) {
     CheckedValue out;
     out.value = stated;
+    Matrix& typed = kept.a;
     // Infinities and NaNs typed have no exact value to be right about.
-    const double largest_a = n < 1 ? NAN : largest_entry(typed, n, n);
+    const double largest_a = n < 1 ? NAN : kept.largest;
     if (std::isnan(largest_a)) return out;
     Scaled careful;
     double error = 0;

@@ -23,9 +23,18 @@ struct CheckedValue {
     std::string warning;
 };
 
-// typed: the matrix as typed, used up here; eliminated: the same after
-// determinant_by_elimination, which returned `stated`.
-CheckedValue check_determinant(Matrix& typed, const Matrix& eliminated, int n, double stated);
+// What the determinant's check keeps of the matrix as typed: a copy and its largest |entry|
+// (NaN where an entry is a NaN or infinite), both made in one pass in parallel parts, so the
+// check adds no serial first touch of the copy and reads the matrix no second time.
+struct KeptMatrix {
+    Matrix a;
+    double largest = 0;
+};
+KeptMatrix keep_for_check(const Matrix& a, int n);
+
+// typed: what keep_for_check kept before the elimination, used up here; eliminated: the
+// matrix after determinant_by_elimination, which returned `stated`.
+CheckedValue check_determinant(KeptMatrix& typed, const Matrix& eliminated, int n, double stated);
 
 // What the solver prints: the singular message or [I | X] (the stated matrix, or `result`
 // when replaced), then one warning line or nothing.

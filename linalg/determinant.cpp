@@ -67,7 +67,7 @@ void determinant_screen() {
             CheckedValue checked;
             {
                 Progress progress("正在计算行列式…");
-                Matrix typed = a.copy();
+                KeptMatrix typed = keep_for_check(a, n);
                 double value = determinant_by_elimination(a, n);
                 checked = check_determinant(typed, a, n, value);
             }
