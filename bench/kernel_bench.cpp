@@ -156,8 +156,11 @@ int main(int argc, char** argv) {
             sink = determinant_by_elimination(work, n);
         } else if (base == "solve" && checked) {
             double largest_u = 0;
-            bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u);
-            CheckedSolution c = check_solution(a, n, b1, 1, regular ? &work : nullptr, largest_u);
+            Matrix factors;
+            bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u,
+                                        check_uses_factors(n) ? &factors : nullptr);
+            CheckedSolution c =
+                check_solution(a, n, b1, 1, regular ? &work : nullptr, largest_u, &factors);
             sink = c.replaced ? c.result[0][n] : work[0][n];
         } else if (base == "solve") {
             gauss_jordan(work, n, n + 1);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -356,6 +357,135 @@ void refine_column(const Matrix& a, const Matrix& lu, const std::vector<int>& or
         for (int i = 0; i < n; ++i) bound[i][c] = std::fmax(bound[i][c], (rel + 1) * x_norm);
 }
 
+// Whether x, printed with 10 decimals, is right wherever within err of it the exact value
+// lies: no rounding boundary of those decimals in [x - err, x + err]; where they lie beyond
+// a double's precision, err small against the ninth significant digit.
+bool holds(double x, double err) {
+    constexpr double kUnit = 1e-10;
+    if (!std::isfinite(x) || !(err < HUGE_VAL)) return false;
+    const double ax = std::fabs(x);
+    if (ax * 0x1p-52 > kUnit) return trusted(x, err, 10);
+    // The distance to the nearest boundary, from x scaled to units (its rounding, below
+    // s 2^-52 units, taken off); only near a boundary are the two ends printed.
+    const double s = ax / kUnit;
+    const double gap = std::fabs(s - std::floor(s) - 0.5) - s * 0x1p-51 - 1e-6;
+    if (gap * kUnit > err) return true;
+    const double wide = err + 4 * kDoubleU * ax;
+    return printed(x - wide, 10) == printed(x + wide, 10);
+}
+
+// d := (L U)^-1 (rhs - A x), the residual in double-double from the typed A.
+void correction(const Matrix& a, const Matrix& lu, const std::vector<int>& order,
+                const std::vector<DoubleDouble>& rhs, const std::vector<DoubleDouble>& x,
+                std::vector<double>& d) {
+    const int n = a.rows;
+    d.resize(n);
+    const int parts = parts_for(20.0 * n * n, n);
+    run_parts(parts, [&](int p) {
+        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+        for (int i = i0; i < i1; ++i) {
+            DoubleDouble r = rhs[i];
+            double low = 0;
+            const double* ai = a[i];
+            for (int k = 0; k < n; ++k) {
+                r = r - two_prod(ai[k], x[k].hi);
+                low += ai[k] * x[k].lo;
+            }
+            r = r + -low;
+            d[i] = r.hi + r.lo;
+        }
+    });
+    lu_solve(lu, order, d);
+}
+
+double largest_of(const std::vector<double>& v) {
+    double m = 0;
+    for (double e : v) m = std::fmax(m, std::fabs(e));
+    return m;
+}
+
+// Random combinations of the columns that check a wide X: each finds the error of X v for
+// signs v, which is large in row i where an entry of that row's error is, unless its terms
+// cancel; with several v, all of them cancelling is unlikely.
+constexpr int kCombinations = 4;
+
+// The stated [I | X] of an order beyond kSmallOrder whose elimination showed no growth,
+// checked with the factors A = L U it met. For a solution x of one column, the correction
+// d = (L U)^-1 (b - A x) with the residual in double-double is the error of x to first
+// order; a second one, from x + d, tells how far the first is off and whether refinement
+// converges at all (it does not where the condition times the growth is near 1/u, so there
+// no bound is claimed). x stands where every entry prints the same wherever within
+// |d_i| + 10 ||d2|| its exact value lies. Up to kRefinedColumns columns each is checked so;
+// wider X (the inverse) through X v for kCombinations sign vectors v, the bound of row i
+// kCombinations times the largest error of (X v)_i.
+bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& stated,
+                  const Matrix& lu) {
+    // The "I" printed must be the identity's digits.
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k)
+            if (!(std::fabs(stated[i][k] - (i == k ? 1.0 : 0.0)) < 0.4e-10)) return false;
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i) order[i] = i;
+    const bool by_column = m <= kRefinedColumns;
+    const int vectors = by_column ? m : kCombinations;
+    std::vector<DoubleDouble> rhs(n), x(n);
+    std::vector<double> d1, d2, row_err(n, 0.0);
+    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+    std::vector<double> v(m);
+    for (int t = 0; t < vectors; ++t) {
+        if (by_column) {
+            for (int i = 0; i < n; ++i) {
+                rhs[i] = {b[i][t], 0.0};
+                x[i] = {stated[i][n + t], 0.0};
+            }
+        } else {
+            for (int k = 0; k < m; ++k) {
+                seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+                v[k] = (seed >> 63) ? 1.0 : -1.0;
+            }
+            const int parts = parts_for(8.0 * n * m, n);
+            run_parts(parts, [&](int p) {
+                const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+                const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+                for (int i = i0; i < i1; ++i) {
+                    DoubleDouble y{0.0, 0.0}, c{0.0, 0.0};
+                    const double* si = stated[i] + n;
+                    const double* bi = b[i];
+                    for (int k = 0; k < m; ++k) {
+                        y = y + v[k] * si[k];
+                        c = c + v[k] * bi[k];
+                    }
+                    x[i] = y;
+                    rhs[i] = c;
+                }
+            });
+        }
+        correction(a, lu, order, rhs, x, d1);
+        std::vector<DoubleDouble> x1(n);
+        for (int i = 0; i < n; ++i) x1[i] = x[i] + d1[i];
+        correction(a, lu, order, rhs, x1, d2);
+        const double n1 = largest_of(d1), n2 = largest_of(d2);
+        if (!std::isfinite(n1) || !std::isfinite(n2) || !(n2 <= 0.1 * n1 || n2 == 0.0))
+            return false;
+        if (by_column) {
+            for (int i = 0; i < n; ++i)
+                if (!holds(stated[i][n + t], std::fabs(d1[i]) + 10 * n2)) return false;
+        } else {
+            for (int i = 0; i < n; ++i)
+                row_err[i] = std::fmax(row_err[i], std::fabs(d1[i]) + 10 * n2);
+        }
+    }
+    if (!by_column)
+        for (int i = 0; i < n; ++i) {
+            const double err = kCombinations * row_err[i];
+            const double* si = stated[i] + n;
+            for (int k = 0; k < m; ++k)
+                if (!holds(si[k], err)) return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 double largest_upper(const Matrix& a, int n, int w) {
@@ -523,15 +653,28 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
     return;
 }
 
+bool check_uses_factors(int n) { return n > kSmallOrder; }
+
+void keep_upper(const Matrix& a, int n, Matrix& factors) {
+    const int parts = parts_for(4.0 * n * n, n);
+    run_parts(parts, [&](int p) {
+        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+        for (int i = i0; i < i1; ++i) std::copy(a[i] + i, a[i] + n, factors[i] + i);
+    });
+}
+
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
-                               const Matrix* stated, double largest_u) {
+                               const Matrix* stated, double largest_u, const Matrix* factors) {
     CheckedSolution out;
     const int w = n + m;
     const bool small = n <= kSmallOrder &&
                        static_cast<double>(n) * n * m <= 1.0 * kSmallOrder * kSmallOrder * kSmallOrder;
     const double largest_a = largest_entry(a, n, n);
     if (n < 1 || std::isnan(largest_a) || std::isnan(largest_entry(b, n, m))) return out;
-    if (!small && stated && largest_u <= kGrowthLimit * largest_a) return out;
+    if (!small && stated && largest_u <= kGrowthLimit * largest_a && factors &&
+        factors->rows == n && stated_holds(a, n, b, m, *stated, *factors))
+        return out;
 
     // The careful [I | X], its error bound per column, and its verdict.
     Matrix result(n, w);

@@ -48,8 +48,18 @@ struct CheckedSolution {
 // a (n x n), b (n x m) as typed; stated: the reduced [I | X] when the stated reduction found
 // A regular, nullptr when it called it singular; largest_u: the largest |entry| of U after
 // the stated forward elimination (0 when it stopped early).
+// factors: those of A = L U the stated forward elimination met (gauss_jordan's), where
+// check_uses_factors(n) and they were kept; otherwise nullptr or empty. With them, a result
+// of a large order that shows no growth is checked by its residual (below).
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
-                               const Matrix* stated, double largest_u);
+                               const Matrix* stated, double largest_u,
+                               const Matrix* factors = nullptr);
+
+// Whether check_solution at order n wants the stated factors kept.
+bool check_uses_factors(int n);
+
+// Copies U (on and above the diagonal of the forward-eliminated a) into factors, in parallel.
+void keep_upper(const Matrix& a, int n, Matrix& factors);
 
 // The largest |a[i][k]| over i <= k < w, rows 0 ... n-1: U after forward elimination.
 double largest_upper(const Matrix& a, int n, int w);

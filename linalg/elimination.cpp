@@ -220,7 +220,7 @@ bool exchange_rows(Matrix& a, int n, int w, int i) {
 }  // namespace
 
 namespace {
-bool eliminate(Matrix& a, int n, int w, int* swaps);
+bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep = nullptr);
 
 // Partial pivoting for the block of pivots p0 ... pe-1: the panel of the rows p0 ... n-1 is
 // eliminated on a copy, column by column, to see which row holds the largest entry at each
@@ -259,6 +259,10 @@ void choose_pivots(Matrix& a, int n, int w, int p0, int pe, int* swaps) {
 
 bool eliminate_forward(Matrix& a, int n, int w) { return eliminate(a, n, w, nullptr); }
 
+bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& multipliers) {
+    return eliminate(a, n, w, nullptr, &multipliers);
+}
+
 bool eliminate_forward_pivoting(Matrix& a, int n, int* swaps) {
     for (int i = 0; i < n; ++i) swaps[i] = i;
     return eliminate(a, n, n, swaps);
@@ -266,7 +270,20 @@ bool eliminate_forward_pivoting(Matrix& a, int n, int* swaps) {
 
 namespace {
 
-bool eliminate(Matrix& a, int n, int w, int* swaps) {
+// The multipliers of the block of kp pivots from p0, out of the workspace into keep[j][i],
+// j > i, before the next block reuses it.
+void keep_multipliers(const Workspace& ws, Matrix& keep, int n, int p0, int kp) {
+    const int parts = parts_for(2.0 * (n - p0) * kp, n - p0);
+    run_parts(parts, [&](int p) {
+        for (int j = p0 + 1 + split(n - p0 - 1, parts, p);
+             j < p0 + 1 + split(n - p0 - 1, parts, p + 1); ++j) {
+            const int count = std::min(kp, j - p0);
+            std::copy(ws.frows[j], ws.frows[j] + count, keep[j] + p0);
+        }
+    });
+}
+
+bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep) {
     if (n < 2) return true;
     const RowKernels& K = row_kernels();
     // With w == n only the determinant is wanted: columns at or left of a pivot are never
@@ -280,7 +297,12 @@ bool eliminate(Matrix& a, int n, int w, int* swaps) {
         progress_update(forward_done(n, p0, whole), 1.0);
         const int pe = std::min(p0 + ws.block, n - 1);  // the panel: columns p0 ... pe-1
         if (swaps) choose_pivots(a, n, w, p0, pe, swaps);
-        if (a[p0][p0] == 0.0 && !exchange_rows(a, n, w, p0)) return false;
+        if (a[p0][p0] == 0.0) {
+            if (!exchange_rows(a, n, w, p0)) return false;
+            // The rows kept so far no longer line up with the exchanged ones.
+            if (keep) *keep = Matrix();
+            keep = nullptr;
+        }
         auto first_col = [&](int q) { return whole ? p0 : q + 1; };
 
         // A: pivot rows over the panel. A later zero pivot ends the block before it; that
@@ -316,6 +338,7 @@ bool eliminate(Matrix& a, int n, int w, int* swaps) {
         if (whole) b.out.add(0, p0);
         b.out.add(pe, w);
         apply_block(K, ws, b);
+        if (keep) keep_multipliers(ws, *keep, n, p0, b.kp);
         p0 = p1;
     }
     return true;

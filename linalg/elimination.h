@@ -19,6 +19,12 @@ double elimination_workspace_doubles(double n, double w);
 // when column i holds no non-zero entry at or below the pivot.
 bool eliminate_forward(Matrix& a, int n, int w);
 
+// The same, bit for bit, and each multiplier f[j][i] it used also goes to multipliers[j][i]
+// (j > i; multipliers is n x n, its other entries untouched), so that multipliers and U are
+// the factors of A = L U. Where a zero pivot made a row exchange, multipliers is emptied
+// (0 rows): its rows no longer match.
+bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& multipliers);
+
 // Forward elimination of the order-n matrix a (only right of each pivot, as for the
 // determinant) with partial pivoting: before each pivot i is used, the row at or below it with
 // the largest entry in column i is exchanged into place, whole and unchanged, and swaps[i]

@@ -9,8 +9,11 @@
 // is singular: a column without a non-zero entry at or below its pivot, or a determinant
 // (the product of the diagonal) of exactly 0.0. largest_u, when given, receives the largest
 // |entry| of U after a forward elimination that found a pivot in every column.
+// factors, when given, receives the factors of A = L U that the forward elimination met (the
+// multipliers below the diagonal, U on and above it), or is left empty (0 rows) where a zero
+// pivot made a row exchange or A is singular.
 bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)() = nullptr,
-                  double* largest_u = nullptr);
+                  double* largest_u = nullptr, Matrix* factors = nullptr);
 
 // Solves A X = B for A of order n and B of n rows and m columns, showing every stage: the
 // augmented matrix [A | B], a pause, then [I | X] with "%.10f " or the singular message, and

@@ -15,12 +15,22 @@
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
-bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* largest_u) {
+bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* largest_u,
+                  Matrix* factors) {
     // Forward and backward elimination each take about n^2 w / 2 multiply-adds.
     {
         ProgressStage forward(0.0, 0.5);
-        if (!eliminate_forward(c, n, w)) return false;
+        if (factors) {
+            *factors = Matrix::uncleared(n, n);
+            if (!eliminate_forward_keeping(c, n, w, *factors)) {
+                *factors = Matrix();
+                return false;
+            }
+        } else if (!eliminate_forward(c, n, w)) {
+            return false;
+        }
     }
+    if (factors && factors->rows) keep_upper(c, n, *factors);
     if (largest_u) *largest_u = largest_upper(c, n, n);
     if (between_stages) between_stages();
     if (diagonal_product(c, n) == 0.0) return false;
@@ -40,8 +50,11 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
     print_text("那么增广矩阵是：\n");
     print_matrix(c, n, w, 2, "  ");
     double largest_u = 0;
-    const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u);
-    CheckedSolution checked = check_solution(A, n, B, m, regular ? &c : nullptr, largest_u);
+    Matrix factors;
+    const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u,
+                                      check_uses_factors(n) ? &factors : nullptr);
+    CheckedSolution checked =
+        check_solution(A, n, B, m, regular ? &c : nullptr, largest_u, &factors);
     if (checked.singular || (!regular && !checked.replaced)) {
         print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
         if (!checked.warning.empty()) print_text("\n" + checked.warning);

@@ -430,6 +430,23 @@ std::vector<Job> large_jobs() {
         }
         jobs.push_back(j);
     }
+    // Plain systems whose solution lies within 1e-15 of rounding boundaries of the tenth
+    // decimal (odd / 2048 ends in ...5 at the eleventh): the stated result, off by about as
+    // much, misses some of them by one in the last decimal though it shows no growth.
+    for (int n : {80, 100}) {
+        Job j;
+        j.n = n;
+        j.kind = "near a boundary";
+        j.a.resize(n * n);
+        j.b.assign(n, 0.0);
+        for (double& v : j.a) v = integer(-9, 9);
+        for (int i = 0; i < n; ++i) j.a[i * n + i] += 40;
+        std::vector<double> x(n);
+        for (double& v : x) v = (2 * integer(0, 2000) + 1) / 2048.0 + integer(-999, 999) * 0x1p-60;
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) j.b[i] += j.a[i * n + k] * x[k];
+        jobs.push_back(j);
+    }
     return jobs;
 }
 
@@ -530,12 +547,18 @@ TEST(RightOrWarned, LargeOrdersAgainstMpmath) {
         const std::string& v = (*verdicts)[i];
         SCOPED_TRACE(screens[i] + " " + jobs[t].kind + " n=" + std::to_string(jobs[t].n) + "\n" +
                      shown[i].numbers.substr(0, 300));
-        // Plain matrices at these orders show no growth and are not checked further: their
-        // results are those of the stated method, which may miss by one in the last decimal
-        // where the exact value lies within its error of a rounding boundary (as LU with
-        // pivoting may); only that they stand unchanged is checked.
-        if (jobs[t].kind != "plain") {
+        // A plain determinant at these orders shows no growth and is not checked further:
+        // it is the stated method's, which may miss by one in the last digit where the exact
+        // value lies within its error of a rounding boundary (as LU with pivoting may); only
+        // that it stands unchanged is checked. Systems and inverses are checked by their
+        // residual.
+        if (jobs[t].kind != "plain" || screens[i] != "det") {
             EXPECT_TRUE(v[0] == '0' || shown[i].warned) << "wrong, not warned";
+        }
+        // Next to the boundaries the stated solution misses; what is printed does not.
+        if (jobs[t].kind == "near a boundary" && screens[i] == "solve") {
+            EXPECT_EQ(v[2], '1') << "the stated solution was right: the case shows nothing";
+            EXPECT_EQ(v[0], '0');
         }
         if (!shown[i].warned) {
             EXPECT_EQ(shown[i].numbers, shown[i].stated);
