@@ -374,29 +374,76 @@ bool holds(double x, double err) {
     return printed(x - wide, 10) == printed(x + wide, 10);
 }
 
+// The sum of r[k] y[k] over k0 <= k < k1, in four sums side by side.
+double dot(const double* r, const double* y, int k0, int k1) {
+    double s[4] = {0, 0, 0, 0};
+    int k = k0;
+    for (; k + 4 <= k1; k += 4)
+        for (int t = 0; t < 4; ++t) s[t] += r[k + t] * y[k + t];
+    for (; k < k1; ++k) s[0] += r[k] * y[k];
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// x := (L U)^-1 x, for the check's corrections only (their rounding is bounded there, not
+// their bits).
+void quick_solve(const Matrix& lu, std::vector<double>& x) {
+    const int n = static_cast<int>(x.size());
+    for (int i = 0; i < n; ++i) x[i] -= dot(lu[i], x.data(), 0, i);
+    for (int i = n - 1; i >= 0; --i) x[i] = (x[i] - dot(lu[i], x.data(), i + 1, n)) / lu[i][i];
+    progress_check();
+}
+
 // d := (L U)^-1 (rhs - A x), the residual in double-double from the typed A.
-void correction(const Matrix& a, const Matrix& lu, const std::vector<int>& order,
-                const std::vector<DoubleDouble>& rhs, const std::vector<DoubleDouble>& x,
+void correction(const Matrix& a, const Matrix& lu, const std::vector<DoubleDouble>& rhs,
+                const std::vector<DoubleDouble>& x, std::vector<DoubleDouble>& residual,
                 std::vector<double>& d) {
     const int n = a.rows;
     d.resize(n);
+    residual.resize(n);
     const int parts = parts_for(20.0 * n * n, n);
     run_parts(parts, [&](int p) {
         const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
         const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
         for (int i = i0; i < i1; ++i) {
-            DoubleDouble r = rhs[i];
-            double low = 0;
+            // Four sums side by side, so no one chain of additions sets the pace.
+            DoubleDouble r[4] = {rhs[i], {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
+            double low[4] = {0, 0, 0, 0};
             const double* ai = a[i];
-            for (int k = 0; k < n; ++k) {
-                r = r - two_prod(ai[k], x[k].hi);
-                low += ai[k] * x[k].lo;
+            int k = 0;
+            for (; k + 4 <= n; k += 4)
+                for (int t = 0; t < 4; ++t) {
+                    r[t] = r[t] - two_prod(ai[k + t], x[k + t].hi);
+                    low[t] += ai[k + t] * x[k + t].lo;
+                }
+            for (; k < n; ++k) {
+                r[0] = r[0] - two_prod(ai[k], x[k].hi);
+                low[0] += ai[k] * x[k].lo;
             }
-            r = r + -low;
-            d[i] = r.hi + r.lo;
+            const DoubleDouble sum = (r[0] + r[1]) + (r[2] + r[3]);
+            residual[i] = sum + -((low[0] + low[1]) + (low[2] + low[3]));
+            d[i] = residual[i].hi + residual[i].lo;
         }
     });
-    lu_solve(lu, order, d);
+    quick_solve(lu, d);
+}
+
+// d2 := (L U)^-1 (r - A d1), the residual left after the correction d1 of the residual r.
+// A d1 in double errs by about n u |A| |d1|, which is no more than what d2 is to measure (the
+// error of d1, some kappa u |d1|), so d2 can only come out larger for it.
+void second_correction(const Matrix& a, const Matrix& lu, const std::vector<DoubleDouble>& r,
+                       const std::vector<double>& d1, std::vector<double>& d2) {
+    const int n = a.rows;
+    d2.resize(n);
+    const int parts = parts_for(2.0 * n * n, n);
+    run_parts(parts, [&](int p) {
+        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+        for (int i = i0; i < i1; ++i) {
+            const DoubleDouble left = r[i] + -dot(a[i], d1.data(), 0, n);
+            d2[i] = left.hi + left.lo;
+        }
+    });
+    quick_solve(lu, d2);
 }
 
 double largest_of(const std::vector<double>& v) {
@@ -413,8 +460,8 @@ constexpr int kCombinations = 4;
 // The stated [I | X] of an order beyond kSmallOrder whose elimination showed no growth,
 // checked with the factors A = L U it met. For a solution x of one column, the correction
 // d = (L U)^-1 (b - A x) with the residual in double-double is the error of x to first
-// order; a second one, from x + d, tells how far the first is off and whether refinement
-// converges at all (it does not where the condition times the growth is near 1/u, so there
+// order; a second one, of what is left of the residual after d, tells how far the first is
+// off and whether refinement converges at all (it does not where the condition times the growth is near 1/u, so there
 // no bound is claimed). x stands where every entry prints the same wherever within
 // |d_i| + 10 ||d2|| its exact value lies. Up to kRefinedColumns columns each is checked so;
 // wider X (the inverse) through X v for kCombinations sign vectors v, the bound of row i
@@ -425,11 +472,10 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k)
             if (!(std::fabs(stated[i][k] - (i == k ? 1.0 : 0.0)) < 0.4e-10)) return false;
-    std::vector<int> order(n);
-    for (int i = 0; i < n; ++i) order[i] = i;
     const bool by_column = m <= kRefinedColumns;
     const int vectors = by_column ? m : kCombinations;
     std::vector<DoubleDouble> rhs(n), x(n);
+    std::vector<DoubleDouble> residual;
     std::vector<double> d1, d2, row_err(n, 0.0);
     std::uint64_t seed = 0x9e3779b97f4a7c15ull;
     std::vector<double> v(m);
@@ -461,10 +507,8 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
                 }
             });
         }
-        correction(a, lu, order, rhs, x, d1);
-        std::vector<DoubleDouble> x1(n);
-        for (int i = 0; i < n; ++i) x1[i] = x[i] + d1[i];
-        correction(a, lu, order, rhs, x1, d2);
+        correction(a, lu, rhs, x, residual, d1);
+        second_correction(a, lu, residual, d1, d2);
         const double n1 = largest_of(d1), n2 = largest_of(d2);
         if (!std::isfinite(n1) || !std::isfinite(n2) || !(n2 <= 0.1 * n1 || n2 == 0.0))
             return false;

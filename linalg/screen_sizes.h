@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "linalg/careful.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix.h"
 #include "linalg/product.h"
@@ -14,10 +15,11 @@ inline double augmented_doubles(double n, double m) {
     return n + m > INT_MAX ? HUGE_VAL : matrix_doubles(n, n + m);
 }
 
-// What the solver makes for [A | B] of n x (n + m): the augmented matrix and the elimination's
-// workspace on it.
+// What the solver makes for [A | B] of n x (n + m): the augmented matrix, the elimination's
+// workspace on it and, at the orders whose check wants them, the factors it keeps.
 inline double solver_doubles(double n, double m) {
-    return augmented_doubles(n, m) + elimination_workspace_doubles(n, n + m);
+    return augmented_doubles(n, m) + elimination_workspace_doubles(n, n + m) +
+           (n > INT_MAX || check_uses_factors(static_cast<int>(n)) ? matrix_doubles(n, n) : 0);
 }
 
 // The product's result (ra x cb) and the kernel's workspace.
