@@ -400,27 +400,34 @@ void correction(const Matrix& a, const Matrix& lu, const std::vector<DoubleDoubl
     const int n = a.rows;
     d.resize(n);
     residual.resize(n);
+    // x's halves for the exact products, split once for every row.
+    std::vector<DoubleDouble> halves(n);
+    for (int k = 0; k < n; ++k) halves[k] = split(x[k].hi);
     const int parts = parts_for(20.0 * n * n, n);
     run_parts(parts, [&](int p) {
         const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
         const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
         for (int i = i0; i < i1; ++i) {
-            // Four sums side by side, so no one chain of additions sets the pace.
-            DoubleDouble r[4] = {rhs[i], {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
-            double low[4] = {0, 0, 0, 0};
+            // Four compensated sums side by side (Ogita, Rump and Oishi's Dot2: as accurate
+            // as in twice the precision), so no one chain of additions sets the pace.
+            double sum[4] = {rhs[i].hi, 0, 0, 0}, err[4] = {rhs[i].lo, 0, 0, 0};
             const double* ai = a[i];
+            auto add = [&](int t, int k) {
+                const double av = ai[k];
+                const double p = av * x[k].hi;
+                const DoubleDouble as = split(av), xk = halves[k];
+                const double e = ((as.hi * xk.hi - p) + as.hi * xk.lo + as.lo * xk.hi) +
+                                 as.lo * xk.lo;
+                const DoubleDouble q = two_sum(sum[t], -p);
+                sum[t] = q.hi;
+                err[t] += q.lo - e - av * x[k].lo;
+            };
             int k = 0;
             for (; k + 4 <= n; k += 4)
-                for (int t = 0; t < 4; ++t) {
-                    r[t] = r[t] - two_prod(ai[k + t], x[k + t].hi);
-                    low[t] += ai[k + t] * x[k + t].lo;
-                }
-            for (; k < n; ++k) {
-                r[0] = r[0] - two_prod(ai[k], x[k].hi);
-                low[0] += ai[k] * x[k].lo;
-            }
-            const DoubleDouble sum = (r[0] + r[1]) + (r[2] + r[3]);
-            residual[i] = sum + -((low[0] + low[1]) + (low[2] + low[3]));
+                for (int t = 0; t < 4; ++t) add(t, k + t);
+            for (; k < n; ++k) add(0, k);
+            residual[i] = (two_sum(sum[0], sum[1]) + two_sum(sum[2], sum[3])) +
+                          ((err[0] + err[1]) + (err[2] + err[3]));
             d[i] = residual[i].hi + residual[i].lo;
         }
     });

@@ -2,6 +2,7 @@
 // steps of the algorithms: the results must be the same bits, for any thread count.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,7 +26,7 @@ namespace {
 
 int exchanges = 0;  // made by the last plain_forward, to check the fixtures make them
 
-bool plain_forward(Matrix& a, int n, int w) {
+bool plain_forward(Matrix& a, int n, int w, Matrix* multipliers = nullptr) {
     exchanges = 0;
     for (int i = 0; i < n - 1; ++i) {
         if (a[i][i] == 0.0) {
@@ -44,6 +45,7 @@ bool plain_forward(Matrix& a, int n, int w) {
         }
         for (int j = i + 1; j < n; ++j) {
             double f = a[j][i] / a[i][i];
+            if (multipliers) (*multipliers)[j][i] = f;
             for (int k = 0; k < w; ++k) a[j][k] = a[j][k] - f * a[i][k];
         }
     }
@@ -338,6 +340,36 @@ TEST_P(EveryThreadCount, GaussJordanMatchesPlainLoop) {
                 plain_normalise(plain, n, w);
                 ASSERT_EQ(first_difference(fast, plain, n, w), "") << "normalised";
             }
+        }
+    }
+}
+
+// The solver's forward elimination keeping its multipliers for the check: the same bits, and
+// each multiplier the one the plain loop used; none kept once a zero pivot exchanged rows.
+TEST_P(EveryThreadCount, ForwardEliminationKeepsItsMultipliers) {
+    for (Kind kind : kKinds) {
+        for (int n : kOrders) {
+            SCOPED_TRACE(kind_name(kind) + ", order " + std::to_string(n));
+            const int w = n + 1;
+            Matrix fast = test_matrix(kind, n, w, 4000 + n);
+            Matrix plain = fast.copy();
+            Matrix kept(n, n), used(n, n);
+            bool ok_fast = eliminate_forward_keeping(fast, n, w, kept);
+            bool ok_plain = plain_forward(plain, n, w, &used);
+            ASSERT_EQ(ok_fast, ok_plain);
+            if (!ok_plain) continue;
+            ASSERT_EQ(first_difference(fast, plain, n, w), "");
+            if (exchanges > 0) {
+                EXPECT_EQ(kept.rows, 0);
+                continue;
+            }
+            ASSERT_EQ(kept.rows, n);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < j; ++i)
+                    if (!(std::isnan(kept[j][i]) && std::isnan(used[j][i])))
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(kept[j][i]),
+                                  std::bit_cast<std::uint64_t>(used[j][i]))
+                            << "row " << j << ", pivot " << i;
         }
     }
 }

@@ -523,7 +523,7 @@ TEST(RightOrWarned, LargeOrdersAgainstMpmath) {
         screens.push_back("det");
         shown.push_back(reduced(j, false));
         screens.push_back("solve");
-        if (t == 0) {
+        if (t == 0 || t == 2) {
             shown.push_back(reduced(j, true));
             screens.push_back("inverse");
         }
