@@ -468,17 +468,25 @@ constexpr int kCombinations = 4;
 // checked with the factors A = L U it met. For a solution x of one column, the correction
 // d = (L U)^-1 (b - A x) with the residual in double-double is the error of x to first
 // order; a second one, of what is left of the residual after d, tells how far the first is
-// off and whether refinement converges at all (it does not where the condition times the growth is near 1/u, so there
-// no bound is claimed). x stands where every entry prints the same wherever within
-// |d_i| + 10 ||d2|| its exact value lies. Up to kRefinedColumns columns each is checked so;
-// wider X (the inverse) through X v for kCombinations sign vectors v, the bound of row i
-// kCombinations times the largest error of (X v)_i.
+// off and whether refinement converges at all (it does not where the condition times the
+// growth is near 1/u, so there no bound is claimed). x stands where every entry prints the
+// same wherever within |d_i| + 10 ||d2|| its exact value lies. Up to kRefinedColumns
+// columns each is checked so; a wider X (the inverse) through X v for kCombinations sign
+// vectors v, the bound of row i kCombinations times the largest error of (X v)_i.
 bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& stated,
                   const Matrix& lu) {
     // The "I" printed must be the identity's digits.
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k)
-            if (!(std::fabs(stated[i][k] - (i == k ? 1.0 : 0.0)) < 0.4e-10)) return false;
+    const int parts = parts_for(2.0 * n * n, n);
+    std::vector<char> off(parts, 0);
+    run_parts(parts, [&](int p) {
+        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
+        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+        for (int i = i0; i < i1; ++i)
+            for (int k = 0; k < n; ++k)
+                off[p] |= !(std::fabs(stated[i][k] - (i == k ? 1.0 : 0.0)) < 0.4e-10);
+    });
+    for (char o : off)
+        if (o) return false;
     const bool by_column = m <= kRefinedColumns;
     const int vectors = by_column ? m : kCombinations;
     std::vector<DoubleDouble> rhs(n), x(n);
