@@ -25,6 +25,7 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "console/size_entry.h"
+#include "platform/power_of_two.h"
 #include "poly/coefficient_input.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
@@ -338,7 +339,7 @@ std::vector<double> as_checked(std::vector<double> a) {
     if (largest > 0x1p500) {
         const int e = std::min(std::ilogb(largest), std::ilogb(smallest) + 1022);
         if (e > 0)
-            for (double& v : a) v = std::ldexp(v, -e);
+            for (double& v : a) v = scale_by_power_of_two(v, -e);
     }
     return a;
 }

@@ -22,7 +22,7 @@ import termios
 import time
 import unittest
 
-EXE = LINUX = WINE = None
+EXE = LINUX = WINE = CRASH_EXE = None
 
 FAREWELL = "亲!再见了"
 MENU_PROMPT = "请输入前面数字,选择相关功能："
@@ -230,12 +230,12 @@ def interleaves(shown, printed, typed):
 
 
 class PtySession:
-    def __init__(self, env_extra=None):
+    def __init__(self, env_extra=None, argv=None):
         env = dict(os.environ)
         env.update(env_extra or {})
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execve(WINE, [WINE, EXE], env)
+            os.execve(WINE, argv or [WINE, EXE], env)
         self.raw = b""
 
     def pump(self, seconds):
@@ -459,13 +459,44 @@ class Resources(unittest.TestCase):
         self.assertIn(version.decode().encode("utf-16-le"), exe, "the version resource")
 
 
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+class Crash(unittest.TestCase):
+    """numkit ended by an exception nothing catches or by a crash, in a console it shares with
+    the commands after it: the console's colours are put back before it ends."""
+
+    def attributes_around(self, how):
+        crash = windows_path(CRASH_EXE)
+        probe = f"{crash} --attributes"
+        s = PtySession({"NUMKIT_CRASH": how},
+                       [WINE, "cmd", "/c", f"{probe} & {crash} & {probe}"])
+        status = s.finish(60)
+        self.assertEqual(status, 0, s.raw[-400:])  # cmd's, from the last command
+        shown = visible_text(s.raw)
+        self.assertIn(visible_text(MENU_PROMPT.encode()), shown)
+        return re.findall(r"attributes=([0-9A-F]{2})", shown), s.raw
+
+    def test_colours_put_back(self):
+        for how in ["throw", "segv"]:
+            with self.subTest(how=how):
+                found, raw = self.attributes_around(how)
+                # wine repaints what the console holds: the first probe's line may come again.
+                self.assertGreaterEqual(len(found), 2, raw[-400:])
+                self.assertIn(b"\x1b[97m\x1b[45m", raw)  # numkit had its colours on
+                self.assertEqual(found[-1], found[0])
+
+
 def main():
-    global EXE, LINUX, WINE
+    global EXE, LINUX, WINE, CRASH_EXE
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--linux", required=True)
+    parser.add_argument("--crash-exe")
     args, rest = parser.parse_known_args()
     EXE, LINUX = os.path.abspath(args.exe), os.path.abspath(args.linux)
+    CRASH_EXE = args.crash_exe and os.path.abspath(args.crash_exe)
     WINE = os.environ.get("NUMKIT_WINE", "/usr/lib/wine/wine64")
     if "WINEPREFIX" not in os.environ:
         sys.exit("run this inside scripts/wine-session.sh (make test-windows)")

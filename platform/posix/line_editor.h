@@ -2,11 +2,12 @@
 // shows, edited in place (arrows, Home/End, Backspace, Delete, the usual Ctrl keys) with the
 // session's earlier lines on Up/Down.
 //
-// This is the core only: bytes in, keys out, and for each key the terminal bytes that show
-// the result. It makes no system call; the terminal (terminal.cpp) reads, writes and owns
-// the raw mode. The text is kept in the terminal's own charset (UTF-8, or a GB charset where
-// a Chinese character is two or four bytes), so a character is never split and columns are
-// counted as the terminal counts them (console/text_width.h).
+// This is the core only: keys in (keys.h decodes them from the terminal's bytes), and for
+// each key the terminal bytes that show the result. It makes no system call; the terminal
+// (terminal_input.cpp) reads, writes and owns the raw mode. The text is kept in the
+// terminal's own charset (UTF-8, or a GB charset where a Chinese character is two or four
+// bytes), so a character is never split and columns are counted as the terminal counts them
+// (console/text_width.h).
 //
 // Only what changed is drawn again: an edit redraws from where it starts. A line taller than
 // the screen is shown a screenful at a time: the rows that scrolled off the top cannot be
@@ -19,34 +20,7 @@
 #include <vector>
 
 #include "console/text_width.h"
-
-struct Key {
-    enum Kind {
-        none,  // nothing this editor acts on (a stray control, an unknown sequence)
-        text,  // one character, in `bytes`
-        enter,
-        left,
-        right,
-        home,
-        end,
-        up,
-        down,
-        backspace,
-        del,
-        ctrl_d,
-        kill_to_end,    // Ctrl-K
-        kill_to_start,  // Ctrl-U
-        kill_word,      // Ctrl-W
-        redraw,         // Ctrl-L
-    };
-    Kind kind = none;
-    std::string bytes;
-};
-
-// Decodes the next key from n bytes at p: the bytes it takes, or 0 when they are the start of
-// a longer key that has not fully arrived (complete = false). With complete = true whatever
-// is there is taken (a lone Escape is then a key of its own, of kind none).
-std::size_t decode_key(TextCoding coding, const char* p, std::size_t n, bool complete, Key& key);
+#include "platform/posix/keys.h"
 
 class LineEditor {
 public:
