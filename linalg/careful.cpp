@@ -254,9 +254,10 @@ FastLU fast_lu(Matrix lu, int n, double largest_a) {
 
 // The largest |a[i][k]| over rows 0 ... n-1 and columns from(i) ... w-1, in parallel parts
 // (a pass over memory: counted as several operations an element); NaN when one of them is
-// a NaN or infinite.
-template <class From>
-double largest_over(const Matrix& a, int n, int w, From from) {
+// a NaN or infinite. visit(i) sees each row first, on the thread that scans it, so a copy
+// made there costs no second pass.
+template <class From, class Visit = void (*)(int)>
+double largest_over(const Matrix& a, int n, int w, From from, Visit visit = [](int) {}) {
     const int parts = parts_for(8.0 * n * static_cast<double>(w), n);
     std::vector<double> part_max(parts, 0.0);
     run_parts(parts, [&](int p) {
@@ -265,6 +266,7 @@ double largest_over(const Matrix& a, int n, int w, From from) {
         const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
         const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
         for (int i = i0; i < i1; ++i) {
+            visit(i);
             const double* r = a[i];
             for (int k = from(i); k < w; ++k) {
                 const double v = std::fabs(r[k]);
@@ -554,32 +556,9 @@ double largest_upper(const Matrix& a, int n, int w) {
 KeptMatrix keep_for_check(const Matrix& a, int n) {
     KeptMatrix kept;
     kept.a = Matrix::uncleared(a.rows, a.cols);
-    const int parts = parts_for(8.0 * n * static_cast<double>(a.cols), n);
-    std::vector<double> part_max(parts, 0.0);
     const std::size_t row_bytes = a.stride * sizeof(double);
-    run_parts(parts, [&](int p) {
-        double m = 0;
-        bool nan = false;
-        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
-        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
-        for (int i = i0; i < i1; ++i) {
-            const double* r = a[i];
-            std::memcpy(kept.a[i], r, row_bytes);
-            for (int k = 0; k < n; ++k) {
-                const double v = std::fabs(r[k]);
-                m = v > m ? v : m;
-                nan |= r[k] != r[k];
-            }
-        }
-        part_max[p] = nan || std::isinf(m) ? NAN : m;
-    });
-    for (double v : part_max) {
-        if (std::isnan(v)) {
-            kept.largest = NAN;
-            break;
-        }
-        kept.largest = std::fmax(kept.largest, v);
-    }
+    kept.largest = largest_over(a, n, n, [](int) { return 0; },
+                                [&](int i) { std::memcpy(kept.a[i], a[i], row_bytes); });
     return kept;
 }
 

@@ -28,6 +28,7 @@
 
 #include "console/progress.h"
 #include "platform/portable_math.h"
+#include "poly/newton_polygon.h"
 #include "poly/root_polish.h"
 
 namespace {
@@ -118,25 +119,13 @@ Ratio newton_ratio(const double* a, int n, C z) {
 
 std::vector<C> start_points(const double* a, int n) {
     // Upper convex hull of (k, log |a_k|), a_k = a[n - k], over the non-zero coefficients.
-    std::vector<int> hull;
     std::vector<double> logs(n + 1);
     for (int k = 0; k <= n; ++k) {
         if (k % kPointsPerUpdate == 0) progress_update(k, 2.0 * n);
         double c = std::fabs(a[n - k]);
         logs[k] = c > 0 ? real_log(c) : -INFINITY;
     }
-    for (int k = 0; k <= n; ++k) {
-        if (logs[k] == -INFINITY) continue;
-        while (hull.size() >= 2) {
-            int i = hull[hull.size() - 2], j = hull.back();
-            // j is below the line from i to k: drop it.
-            if ((logs[j] - logs[i]) * (k - i) <= (logs[k] - logs[i]) * (j - i))
-                hull.pop_back();
-            else
-                break;
-        }
-        hull.push_back(k);
-    }
+    const std::vector<int> hull = upper_hull(logs);
     std::vector<C> z;
     z.reserve(n);
     for (std::size_t h = 0; h + 1 < hull.size(); ++h) {

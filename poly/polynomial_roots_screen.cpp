@@ -27,6 +27,7 @@
 #include "console/size_entry.h"
 #include "platform/power_of_two.h"
 #include "poly/coefficient_input.h"
+#include "poly/newton_polygon.h"
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "platform/portable_math.h"
@@ -77,22 +78,13 @@ BeyondRange drop_roots_beyond_range() {
     BeyondRange result;
     std::vector<FarRoots>& far = result.far;
     if (n < 1) return result;
-    std::vector<int> hull;
     std::vector<double> logs(n + 1);
     for (int k = 0; k <= n; ++k) {
         if (k % 4096 == 0) progress_update(k, n);  // a logarithm takes about a microsecond
         double c = std::fabs(poly_coeffs[n - k]);
         logs[k] = c > 0 ? real_log(c) : -INFINITY;
-        if (logs[k] == -INFINITY) continue;
-        while (hull.size() >= 2) {
-            int i = hull[hull.size() - 2], j = hull.back();
-            if ((logs[j] - logs[i]) * (k - i) <= (logs[k] - logs[i]) * (j - i))
-                hull.pop_back();
-            else
-                break;
-        }
-        hull.push_back(k);
     }
+    const std::vector<int> hull = upper_hull(logs);
     const double largest = 709.782712893384;  // ln of the largest double
     std::size_t top = hull.size() - 1;        // the leading coefficient's vertex
     double nearest_far = INFINITY;

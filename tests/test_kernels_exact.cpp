@@ -364,12 +364,14 @@ TEST_P(EveryThreadCount, ForwardEliminationKeepsItsMultipliers) {
                 continue;
             }
             ASSERT_EQ(kept.rows, n);
-            for (int j = 0; j < n; ++j)
-                for (int i = 0; i < j; ++i)
-                    if (!(std::isnan(kept[j][i]) && std::isnan(used[j][i])))
-                        ASSERT_EQ(std::bit_cast<std::uint64_t>(kept[j][i]),
-                                  std::bit_cast<std::uint64_t>(used[j][i]))
-                            << "row " << j << ", pivot " << i;
+            for (int j = 0; j < n; ++j) {
+                for (int i = 0; i < j; ++i) {
+                    if (std::isnan(kept[j][i]) && std::isnan(used[j][i])) continue;
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(kept[j][i]),
+                              std::bit_cast<std::uint64_t>(used[j][i]))
+                        << "row " << j << ", pivot " << i;
+                }
+            }
         }
     }
 }
