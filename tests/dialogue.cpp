@@ -1,5 +1,6 @@
 #include "tests/dialogue.h"
 
+#include <cstdio>
 #include <string>
 
 std::string intro_text() {
@@ -54,4 +55,14 @@ std::string convolution_menu_text() {
            "\t\t|\t: 2:分段计算计算循环卷积分          |\n"
            "\t\t|\t: 0：退出                           |\n" +
            kSubMenuBorder + "\t请输入序号：";
+}
+
+std::string typed_numbers(const std::vector<double>& v) {
+    std::string s;
+    char buf[40];
+    for (double x : v) {
+        std::snprintf(buf, sizeof buf, "%.17g ", x);
+        s += buf;
+    }
+    return s;
 }

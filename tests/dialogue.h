@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/menu.h"
 #include "console/memory_console.h"
@@ -27,3 +28,7 @@ std::string farewell_text();
 // What the matrix and convolution sub-menus draw each time.
 std::string matrix_menu_text();
 std::string convolution_menu_text();
+
+// Numbers as a user would type them, each exactly (17 significant digits) and followed by a
+// space.
+std::string typed_numbers(const std::vector<double>& v);

@@ -234,15 +234,7 @@ std::vector<double> linear_convolution(const std::vector<double>& x, const std::
     return y;
 }
 
-std::string samples_line(const std::vector<double>& v) {
-    std::string s;
-    char buf[64];
-    for (double d : v) {
-        std::snprintf(buf, sizeof buf, "%.17g ", d);
-        s += buf;
-    }
-    return s + "\n";
-}
+std::string samples_line(const std::vector<double>& v) { return typed_numbers(v) + "\n"; }
 
 // The segmented screen on x, m and h: what it must print, and the plots it must show (every
 // segment's result at its start, then the sum), all `positions` long. Each plot is closed by

@@ -39,16 +39,6 @@ std::string pass(int n, const std::string& rows, const std::string& d_line, bool
     return coefficient_prompt(n + 1) + result(rows, d_line, stable);
 }
 
-std::string typed(const std::vector<double>& a) {
-    std::string s;
-    char buf[40];
-    for (double v : a) {
-        std::snprintf(buf, sizeof buf, "%.17g ", v);
-        s += buf;
-    }
-    return s;
-}
-
 // a[0] s^n + ... + a[n] with the given roots; a root with a non-zero imaginary part stands
 // for its conjugate pair.
 std::vector<double> with_roots(const std::vector<std::complex<double>>& roots) {
@@ -180,22 +170,22 @@ TEST(HurwitzScreen, VerdictAgreesWithTheSignsOfTheRealParts) {
     }
     auto verdict = [](const std::vector<C>& roots) {
         std::vector<double> a = with_roots(roots);
-        std::string out = dialogue(std::to_string(a.size() - 1) + "\n" + typed(a) + "\n0\n",
+        std::string out = dialogue(std::to_string(a.size() - 1) + "\n" + typed_numbers(a) + "\n0\n",
                                    hurwitz_screen);
         bool says_stable = out.find(kStable) != std::string::npos;
-        EXPECT_NE(says_stable, out.find(kUnstable) != std::string::npos) << typed(a);
+        EXPECT_NE(says_stable, out.find(kUnstable) != std::string::npos) << typed_numbers(a);
         return says_stable;
     };
     for (const std::vector<C>& marginal :
          {std::vector<C>{C(0, 1), -1.0}, {C(0, 1), -1.0, -2.0}, {C(0, 2), C(-1, 1)},
           {C(0, 1), C(-1, 2), -1.0, -3.0}})
-        EXPECT_FALSE(verdict(marginal)) << typed(with_roots(marginal));
+        EXPECT_FALSE(verdict(marginal)) << typed_numbers(with_roots(marginal));
     for (const auto& roots : stable) {
-        EXPECT_TRUE(verdict(roots)) << typed(with_roots(roots));
+        EXPECT_TRUE(verdict(roots)) << typed_numbers(with_roots(roots));
         // The twin: the first root (or pair) mirrored to the right.
         std::vector<C> twin = roots;
         twin[0] = C(-roots[0].real(), roots[0].imag());
-        EXPECT_FALSE(verdict(twin)) << typed(with_roots(twin));
+        EXPECT_FALSE(verdict(twin)) << typed_numbers(with_roots(twin));
     }
 }
 
@@ -233,7 +223,7 @@ TEST(HurwitzMinors, SameBitsAsEliminatingEachBlockFromScratch) {
             Matrix block = copy_leading_minor(h, k);
             double expected = determinant_by_elimination(block, k);
             EXPECT_EQ(bits(d[k - 1]), bits(expected))
-                << "D" << k << " of " << typed(a) << ": " << d[k - 1] << " vs " << expected;
+                << "D" << k << " of " << typed_numbers(a) << ": " << d[k - 1] << " vs " << expected;
         }
     }
     // Both ways were taken.
@@ -303,7 +293,7 @@ struct Checked {
 
 Checked run_screen_on(const std::vector<double>& a) {
     const int n = static_cast<int>(a.size()) - 1;
-    std::string out = dialogue(std::to_string(n) + "\n" + typed(a) + "\n0\n", hurwitz_screen);
+    std::string out = dialogue(std::to_string(n) + "\n" + typed_numbers(a) + "\n0\n", hurwitz_screen);
     Checked c;
     std::size_t from = out.find("<pause>D1=") + 7;
     std::size_t end = out.find('\n', from);
@@ -351,7 +341,7 @@ TEST(HurwitzScreen, BinomialPolynomialsGetTheExactVerdictAndRightOrWarnedMinors)
             b = b * (c.n - k) / (k + 1);
         }
         got.push_back(run_screen_on(a));
-        input += typed(a) + "| " + got.back().minors + "\n";
+        input += typed_numbers(a) + "| " + got.back().minors + "\n";
     }
     auto reference = python_lines(kExactMinors, input);
     if (!reference) GTEST_SKIP() << "no /usr/bin/python3";
@@ -398,7 +388,7 @@ TEST(HurwitzScreen, RandomPolynomialsRightOrWarnedAgainstExactMinors) {
         }
         polys.push_back(a);
         got.push_back(run_screen_on(a));
-        input += typed(a) + "| " + got.back().minors + "\n";
+        input += typed_numbers(a) + "| " + got.back().minors + "\n";
     }
     auto reference = python_lines(kExactMinors, input);
     if (!reference) GTEST_SKIP() << "no /usr/bin/python3";
@@ -408,8 +398,8 @@ TEST(HurwitzScreen, RandomPolynomialsRightOrWarnedAgainstExactMinors) {
         int exact_stable = 0, first_wrong = 0;
         std::sscanf((*reference)[i].c_str(), "%d %d", &exact_stable, &first_wrong);
         const Checked& c = got[i];
-        EXPECT_EQ(c.says_stable, exact_stable == 1) << typed(polys[i]);
-        EXPECT_EQ(first_wrong, 0) << typed(polys[i]) << ": D" << first_wrong;
+        EXPECT_EQ(c.says_stable, exact_stable == 1) << typed_numbers(polys[i]);
+        EXPECT_EQ(first_wrong, 0) << typed_numbers(polys[i]) << ": D" << first_wrong;
         if (c.warning.empty()) {
             // Unwarned: the stated method's own minors, byte for byte.
             const int n = static_cast<int>(polys[i].size()) - 1;
@@ -421,9 +411,9 @@ TEST(HurwitzScreen, RandomPolynomialsRightOrWarnedAgainstExactMinors) {
                 append_fixed(stated, v, 2);
                 stated += " ";
             }
-            EXPECT_EQ(c.minors, stated) << typed(polys[i]);
+            EXPECT_EQ(c.minors, stated) << typed_numbers(polys[i]);
         } else {
-            EXPECT_EQ(c.warning, kRecomputedWarning) << typed(polys[i]);
+            EXPECT_EQ(c.warning, kRecomputedWarning) << typed_numbers(polys[i]);
             ++recomputed;
         }
     }

@@ -78,16 +78,6 @@ std::vector<double> from_roots(const Roots& roots) {
     return c;
 }
 
-std::string join(const std::vector<double>& c) {
-    std::string s;
-    char buf[64];
-    for (double v : c) {
-        std::snprintf(buf, sizeof buf, "%.17g ", v);
-        s += buf;
-    }
-    return s;
-}
-
 // Whether every printed root is right to its printed four decimals: each matched, nearest
 // first, with its own one of the true roots.
 bool all_right(const Roots& printed, Roots truth) {
@@ -344,8 +334,8 @@ TEST(PolynomialRootsScreen, FindsEveryComplexPair) {
     };
     for (const Roots& roots : cases) {
         std::vector<double> c = from_roots(roots);
-        std::string out = roots_dialogue(static_cast<int>(roots.size()), join(c));
-        SCOPED_TRACE(join(c));
+        std::string out = roots_dialogue(static_cast<int>(roots.size()), typed_numbers(c));
+        SCOPED_TRACE(typed_numbers(c));
         EXPECT_EQ(out.find("求不出来"), std::string::npos);
         expect_same_roots(roots, printed_roots(out));
     }
@@ -453,7 +443,7 @@ TEST(PolynomialRootsScreen, TypicalPolynomialsPrintWhatTheMethodAlonePrints) {
         poly_coeffs = c;
         std::vector<RootLine> lines = roots_one_at_a_time(true);
         std::string alone = run_with_input("", [&] { print_root_lines(lines); });
-        std::string coeffs = join(c);
+        std::string coeffs = typed_numbers(c);
         ASSERT_EQ(roots_dialogue(n, coeffs), kPrompt + count_prompt(n + 1) + alone) << coeffs;
     }
 }
@@ -482,7 +472,7 @@ TEST(PolynomialRootsScreen, ZerosPrintWithTheSignOfTheMethodAlone) {
         std::vector<RootLine> lines = roots_one_at_a_time(true);
         std::string alone = kPrompt + count_prompt(n + z + 1) +
                             run_with_input("", [&] { print_root_lines(lines); });
-        std::string coeffs = join(c);
+        std::string coeffs = typed_numbers(c);
         std::string out = roots_dialogue(n + z, coeffs);
         if (std::regex_replace(out, negative_zero, "0.0000") !=
             std::regex_replace(alone, negative_zero, "0.0000"))

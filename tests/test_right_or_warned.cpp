@@ -230,16 +230,6 @@ std::vector<Job> random_jobs() {
     return jobs;
 }
 
-std::string numbers(const std::vector<double>& v) {
-    std::string s;
-    char buf[40];
-    for (double x : v) {
-        std::snprintf(buf, sizeof buf, "%.17g ", x);
-        s += buf;
-    }
-    return s;
-}
-
 // The text between `from` and `to` in out, or "".
 std::string between(const std::string& out, const std::string& from, const std::string& to) {
     std::size_t a = out.find(from);
@@ -255,7 +245,7 @@ struct Shown {
 };
 
 Shown determinant_of(const Job& j) {
-    std::string out = det_screen(std::to_string(j.n) + "\n" + numbers(j.a) + "\n");
+    std::string out = det_screen(std::to_string(j.n) + "\n" + typed_numbers(j.a) + "\n");
     Matrix m(j.n, j.n);
     for (int i = 0; i < j.n * j.n; ++i) m[i / j.n][i % j.n] = j.a[i];
     std::string stated;
@@ -266,9 +256,9 @@ Shown determinant_of(const Job& j) {
 // The solver's reduced matrix for [A | B], B = b (m = 1) or the identity (m = n).
 Shown reduced(const Job& j, bool inverse) {
     const int n = j.n, m = inverse ? n : 1;
-    std::string out = inverse ? inverse_screen_of(std::to_string(n) + "\n" + numbers(j.a) + "\n")
-                              : solve_screen(std::to_string(n) + "\n" + numbers(j.a) + "\n" +
-                                             numbers(j.b) + "\n");
+    std::string out = inverse ? inverse_screen_of(std::to_string(n) + "\n" + typed_numbers(j.a) + "\n")
+                              : solve_screen(std::to_string(n) + "\n" + typed_numbers(j.a) + "\n" +
+                                             typed_numbers(j.b) + "\n");
     Shown s;
     s.warned = out.find("警告：") != std::string::npos;
     s.numbers = out.find(kSingular) != std::string::npos ? "S" : between(out, "结果增广矩阵是：\n", "<");
@@ -473,7 +463,7 @@ TEST(RightOrWarned, RandomSetsAgainstExactValues) {
     };
     for (const Run& r : runs)
         input += std::string(r.screen) + " " + std::to_string(r.job->n) + " " +
-                 numbers(r.job->a) + "|" + numbers(r.job->b) + "|" + flat(r.shown.numbers) + "|" +
+                 typed_numbers(r.job->a) + "|" + typed_numbers(r.job->b) + "|" + flat(r.shown.numbers) + "|" +
                  flat(r.shown.stated) + "\n";
     auto verdicts = python_lines(kJudge, input);
     if (!verdicts) GTEST_SKIP() << "no /usr/bin/python3 with numpy and mpmath";
@@ -494,7 +484,7 @@ TEST(RightOrWarned, RandomSetsAgainstExactValues) {
         c[4] += r.shown.warned;
         c[5] += numpy_wrong;
         SCOPED_TRACE(std::string(r.screen) + " " + r.job->kind + " n=" + std::to_string(r.job->n) +
-                     ": " + numbers(r.job->a) + "\n" + r.shown.numbers);
+                     ": " + typed_numbers(r.job->a) + "\n" + r.shown.numbers);
         EXPECT_TRUE(!wrong || r.shown.warned) << "wrong and not warned";
         // Without a warning the stated method's output stands, byte for byte.
         if (!r.shown.warned) {
@@ -535,8 +525,8 @@ TEST(RightOrWarned, LargeOrdersAgainstMpmath) {
     };
     for (std::size_t i = 0, t = 0; i < shown.size(); ++i) {
         if (i > 0 && screens[i] == "det") ++t;
-        input += screens[i] + " " + std::to_string(jobs[t].n) + " " + numbers(jobs[t].a) + "|" +
-                 numbers(jobs[t].b) + "|" + flat(shown[i].numbers) + "|" +
+        input += screens[i] + " " + std::to_string(jobs[t].n) + " " + typed_numbers(jobs[t].a) + "|" +
+                 typed_numbers(jobs[t].b) + "|" + flat(shown[i].numbers) + "|" +
                  flat(shown[i].stated) + "\n";
     }
     auto verdicts = python_lines(kJudge, input);

@@ -35,16 +35,6 @@ std::string fit_dialogue(const std::string& result) {
 const std::string kRecomputed = "\n警告：数据的原始和相消，结果已按离差重新计算！";
 const std::string kUndetermined = "\n警告：部分结果无法确定，可能不正确！";
 
-std::string typed(const std::vector<double>& v) {
-    std::string s;
-    char buf[40];
-    for (double x : v) {
-        std::snprintf(buf, sizeof buf, "%.17g ", x);
-        s += buf;
-    }
-    return s;
-}
-
 // The NaN that 0/0 gives, as numkit spells it on every system: x86-64 sets its sign bit.
 std::string nan_text() {
     volatile double zero = 0.0;
@@ -122,8 +112,8 @@ TEST(LeastSquaresFit, AgreesWithNumpy) {
             {&xy});
         if (!ref) GTEST_SKIP() << "numpy not available";
         ASSERT_EQ(ref->size(), 3u);
-        std::string out = dialogue("1\n" + std::to_string(n) + "\n" + typed(x) + "\n" +
-                                       typed(y) + "\n",
+        std::string out = dialogue("1\n" + std::to_string(n) + "\n" + typed_numbers(x) + "\n" +
+                                       typed_numbers(y) + "\n",
                                    statistics_menu);
         std::smatch m;
         ASSERT_TRUE(std::regex_search(out, m, printed)) << out;
@@ -242,7 +232,7 @@ for line in sys.stdin:
                 s.x.push_back(offset + dx);
                 s.y.push_back(std::round((slope * dx + noise * (2 * unit(rng) - 1)) * 1e4) / 1e4);
             }
-            input += typed(s.x) + "|" + typed(s.y) + "\n";
+            input += typed_numbers(s.x) + "|" + typed_numbers(s.y) + "\n";
             sets.push_back(s);
         }
     }
@@ -257,14 +247,14 @@ for line in sys.stdin:
     int warned = 0;
     for (std::size_t k = 0; k < sets.size(); ++k) {
         const Set& s = sets[k];
-        std::string out = dialogue("1\n" + std::to_string(s.x.size()) + "\n" + typed(s.x) +
-                                       "\n" + typed(s.y) + "\n",
+        std::string out = dialogue("1\n" + std::to_string(s.x.size()) + "\n" + typed_numbers(s.x) +
+                                       "\n" + typed_numbers(s.y) + "\n",
                                    statistics_menu);
         std::smatch m;
         ASSERT_TRUE(std::regex_search(out, m, printed)) << out;
         double a, b, r;
         ASSERT_EQ(std::sscanf((*exact)[k].c_str(), "%lf %lf %lf", &a, &b, &r), 3);
-        SCOPED_TRACE("offset " + std::to_string(s.offset) + ": " + typed(s.x) + "| " + typed(s.y));
+        SCOPED_TRACE("offset " + std::to_string(s.offset) + ": " + typed_numbers(s.x) + "| " + typed_numbers(s.y));
         EXPECT_TRUE(right(std::stod(m[1]), a)) << m[1] << " vs " << a;
         EXPECT_TRUE(right(std::stod(m[2]), b)) << m[2] << " vs " << b;
         EXPECT_TRUE(right(std::stod(m[3]), r)) << m[3] << " vs " << r;
