@@ -6,6 +6,19 @@ namespace {
 
 constexpr std::size_t kLongestSequence = 32;  // an escape sequence longer than this is junk
 
+// The final letter that ends both ESC [ and ESC O forms of the arrows, Home and End.
+Key::Kind by_final_letter(unsigned char c) {
+    switch (c) {
+        case 'A': return Key::up;
+        case 'B': return Key::down;
+        case 'C': return Key::right;
+        case 'D': return Key::left;
+        case 'H': return Key::home;
+        case 'F': return Key::end;
+        default: return Key::none;
+    }
+}
+
 }  // namespace
 
 std::size_t decode_key(TextCoding coding, const char* p, std::size_t n, bool complete, Key& key) {
@@ -24,33 +37,18 @@ std::size_t decode_key(TextCoding coding, const char* p, std::size_t n, bool com
             int number = 0;
             for (std::size_t k = 2; k < i && u[k] >= '0' && u[k] <= '9'; ++k)
                 number = number * 10 + (u[k] - '0');
-            switch (u[i]) {
-                case 'A': key.kind = Key::up; break;
-                case 'B': key.kind = Key::down; break;
-                case 'C': key.kind = Key::right; break;
-                case 'D': key.kind = Key::left; break;
-                case 'H': key.kind = Key::home; break;
-                case 'F': key.kind = Key::end; break;
-                case '~':
-                    if (number == 1 || number == 7) key.kind = Key::home;
-                    if (number == 4 || number == 8) key.kind = Key::end;
-                    if (number == 3) key.kind = Key::del;
-                    break;
-                default: break;
+            if (u[i] == '~') {
+                if (number == 1 || number == 7) key.kind = Key::home;
+                if (number == 4 || number == 8) key.kind = Key::end;
+                if (number == 3) key.kind = Key::del;
+            } else {
+                key.kind = by_final_letter(u[i]);
             }
             return i + 1;
         }
         if (u[1] == 'O') {
             if (n < 3) return complete ? 2 : 0;
-            switch (u[2]) {
-                case 'A': key.kind = Key::up; break;
-                case 'B': key.kind = Key::down; break;
-                case 'C': key.kind = Key::right; break;
-                case 'D': key.kind = Key::left; break;
-                case 'H': key.kind = Key::home; break;
-                case 'F': key.kind = Key::end; break;
-                default: break;
-            }
+            key.kind = by_final_letter(u[2]);
             return 3;
         }
         return 1;  // a lone Escape (or Alt with a key): the key after it counts by itself
