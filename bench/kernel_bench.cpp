@@ -150,8 +150,9 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         if (base == "det" && checked) {
             KeptMatrix typed = keep_for_check(work, n);
-            double value = determinant_by_elimination(work, n);
-            sink = check_determinant(typed, work, n, value).value;
+            bool exchanged = false;
+            double value = determinant_by_elimination(work, n, &exchanged);
+            sink = check_determinant(typed, work, n, value, exchanged).value;
         } else if (base == "det") {
             sink = determinant_by_elimination(work, n);
         } else if (base == "solve" && checked) {

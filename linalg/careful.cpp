@@ -68,6 +68,23 @@ bool trusted(double x, double error, int decimals) {
     return std::isfinite(x) && error <= 0.02 * last_digit(x, decimals);
 }
 
+// Whether x, printed with `decimals` (6 or 10), is right wherever within err of it the exact
+// value lies: no rounding boundary of those decimals in [x - err, x + err]; where they lie
+// beyond a double's precision, err small against the ninth significant digit.
+bool vouched(double x, double err, int decimals) {
+    const double unit = decimals == 6 ? 1e-6 : 1e-10;
+    if (!std::isfinite(x) || !(err < HUGE_VAL)) return false;
+    const double ax = std::fabs(x);
+    if (ax * 0x1p-52 > unit) return trusted(x, err, decimals);
+    // The distance to the nearest boundary, from x scaled to units (its rounding, below
+    // s 2^-52 units, taken off); only near a boundary are the two ends printed.
+    const double s = ax / unit;
+    const double gap = std::fabs(s - std::floor(s) - 0.5) - s * 0x1p-51 - 1e-6;
+    if (gap * unit > err) return true;
+    const double wide = err + 4 * kDoubleU * ax;
+    return printed(x - wide, decimals) == printed(x + wide, decimals);
+}
+
 // A value m 2^e, m in [0.5, 1) or 0, so that a product of many pivots neither overflows nor
 // underflows before its end.
 struct Scaled {
@@ -359,23 +376,6 @@ void refine_column(const Matrix& a, const Matrix& lu, const std::vector<int>& or
         for (int i = 0; i < n; ++i) bound[i][c] = std::fmax(bound[i][c], (rel + 1) * x_norm);
 }
 
-// Whether x, printed with 10 decimals, is right wherever within err of it the exact value
-// lies: no rounding boundary of those decimals in [x - err, x + err]; where they lie beyond
-// a double's precision, err small against the ninth significant digit.
-bool holds(double x, double err) {
-    constexpr double kUnit = 1e-10;
-    if (!std::isfinite(x) || !(err < HUGE_VAL)) return false;
-    const double ax = std::fabs(x);
-    if (ax * 0x1p-52 > kUnit) return trusted(x, err, 10);
-    // The distance to the nearest boundary, from x scaled to units (its rounding, below
-    // s 2^-52 units, taken off); only near a boundary are the two ends printed.
-    const double s = ax / kUnit;
-    const double gap = std::fabs(s - std::floor(s) - 0.5) - s * 0x1p-51 - 1e-6;
-    if (gap * kUnit > err) return true;
-    const double wide = err + 4 * kDoubleU * ax;
-    return printed(x - wide, 10) == printed(x + wide, 10);
-}
-
 // The sum of r[k] y[k] over k0 <= k < k1, in four sums side by side.
 double dot(const double* r, const double* y, int k0, int k1) {
     double s[4] = {0, 0, 0, 0};
@@ -531,7 +531,7 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
             return false;
         if (by_column) {
             for (int i = 0; i < n; ++i)
-                if (!holds(stated[i][n + t], std::fabs(d1[i]) + 10 * n2)) return false;
+                if (!vouched(stated[i][n + t], std::fabs(d1[i]) + 10 * n2, 10)) return false;
         } else {
             for (int i = 0; i < n; ++i)
                 row_err[i] = std::fmax(row_err[i], std::fabs(d1[i]) + 10 * n2);
@@ -542,9 +542,100 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
             const double err = kCombinations * row_err[i];
             const double* si = stated[i] + n;
             for (int k = 0; k < m; ++k)
-                if (!holds(si[k], err)) return false;
+                if (!vouched(si[k], err, 10)) return false;
         }
     return true;
+}
+
+// U's rows after the forward elimination of a determinant: the sum of |U| in each and the
+// largest |entry| (NaN where one is a NaN or infinite).
+struct UpperRows {
+    std::vector<double> sums;
+    std::vector<double> pivots;  // U's diagonal
+    double largest = 0;
+};
+
+// The sum of |r[k]| over k0 <= k < k1, and the largest term into `largest`, in four sums side
+// by side.
+double abs_sum(const double* r, int k0, int k1, double& largest) {
+    double s[4] = {0, 0, 0, 0}, m[4] = {0, 0, 0, 0};
+    int k = k0;
+    for (; k + 4 <= k1; k += 4)
+        for (int t = 0; t < 4; ++t) {
+            const double v = std::fabs(r[k + t]);
+            s[t] += v;
+            m[t] = v > m[t] ? v : m[t];
+        }
+    for (; k < k1; ++k) {
+        const double v = std::fabs(r[k]);
+        s[0] += v;
+        m[0] = v > m[0] ? v : m[0];
+    }
+    largest = std::fmax(std::fmax(m[0], m[1]), std::fmax(m[2], m[3]));
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+UpperRows upper_rows(const Matrix& a, int n) {
+    UpperRows u;
+    u.sums.resize(n);
+    u.pivots.resize(n);
+    const int parts = parts_for(4.0 * n * n, n);
+    std::vector<double> part_max(parts, 0.0);
+    run_parts(parts, [&](int p) {
+        double m = 0;
+        bool nan = false;
+        for (int i = static_cast<int>(static_cast<long long>(n) * p / parts);
+             i < static_cast<int>(static_cast<long long>(n) * (p + 1) / parts); ++i) {
+            double row_max;
+            u.sums[i] = abs_sum(a[i], i, n, row_max);
+            u.pivots[i] = a[i][i];
+            nan |= !std::isfinite(u.sums[i]);
+            m = std::fmax(m, row_max);
+        }
+        part_max[p] = nan ? NAN : m;
+    });
+    for (double v : part_max) {
+        if (std::isnan(v)) {
+            u.largest = NAN;
+            break;
+        }
+        u.largest = std::fmax(u.largest, v);
+    }
+    return u;
+}
+
+// The determinant's forward elimination left in a[j][i], j > i, the entry pivot i eliminated:
+// divided by the pivot, it is the multiplier used, bit for bit. Puts L there (unit diagonal
+// unstored), for the factors of A = L U, and returns || |L| |U| ||_inf, the size of what the
+// elimination's rounding is relative to.
+double multipliers_in_place(Matrix& a, int n, const UpperRows& upper) {
+    const int parts = parts_for(8.0 * n * n, n);
+    std::vector<double> part_max(parts, 0.0);
+    const double* us = upper.sums.data();
+    const double* d = upper.pivots.data();
+    run_parts(parts, [&](int p) {
+        double m = 0;
+        for (int j = static_cast<int>(static_cast<long long>(n) * p / parts);
+             j < static_cast<int>(static_cast<long long>(n) * (p + 1) / parts); ++j) {
+            double* r = a[j];
+            double s[4] = {us[j], 0, 0, 0};
+            int k = 0;
+            for (; k + 4 <= j; k += 4)
+                for (int t = 0; t < 4; ++t) {
+                    r[k + t] /= d[k + t];
+                    s[t] += std::fabs(r[k + t]) * us[k + t];
+                }
+            for (; k < j; ++k) {
+                r[k] /= d[k];
+                s[0] += std::fabs(r[k]) * us[k];
+            }
+            m = std::fmax(m, (s[0] + s[1]) + (s[2] + s[3]));
+        }
+        part_max[p] = m;
+    });
+    double m = 0;
+    for (double v : part_max) m = std::fmax(m, v);
+    return m;
 }
 
 }  // namespace
@@ -562,7 +653,8 @@ KeptMatrix keep_for_check(const Matrix& a, int n) {
     return kept;
 }
 
-CheckedValue check_determinant(KeptMatrix& kept, const Matrix& eliminated, int n, double stated) {
+CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, double stated,
+                               bool exchanged) {
     CheckedValue out;
     out.value = stated;
     Matrix& typed = kept.a;
@@ -595,12 +687,21 @@ CheckedValue check_determinant(KeptMatrix& kept, const Matrix& eliminated, int n
             own.times({eliminated[i][i], 0.0});
             early = eliminated[i][i] == 0.0;
         }
-        const double growth = largest_a > 0 ? largest_upper(eliminated, n, n) / largest_a : 1;
-        const bool in_range = std::isfinite(stated) && (stated == 0.0 || std::fabs(stated) >= 0x1p-1022);
-        if (!early && growth <= kGrowthLimit && in_range) return out;
-        if (!early && growth <= kGrowthLimit && own.value() == stated) {
+        const UpperRows upper = upper_rows(eliminated, n);
+        const double growth = largest_a > 0 ? upper.largest / largest_a : 1;
+        const bool in_range = std::isfinite(stated) &&
+                              (std::fabs(stated) >= 0x1p-1022 || own.log10_abs() < -300);
+        if (!early && !exchanged && growth <= kGrowthLimit && in_range) {
+            // Its error, from the factors it left and their condition: where the printed
+            // digits hold within it, the stated value stands.
+            const double lu_norm = multipliers_in_place(eliminated, n, upper);
+            const double bound =
+                (10 * inverse_norm_inf_estimate(eliminated, n) * lu_norm + 1) * n * kDoubleU;
+            if (bound < 0.1 && vouched(stated, bound * std::fabs(stated), 6)) return out;
+        }
+        if (!early && growth <= kGrowthLimit && std::isinf(stated) && own.value() == stated) {
             // Out of range for a double, the value itself: nothing can print it.
-            if (std::isinf(stated)) out.warning = overflowed(own);
+            out.warning = overflowed(own);
             return out;
         }
         const double a_norm = norm1(typed, n);
@@ -633,7 +734,7 @@ CheckedValue check_determinant(KeptMatrix& kept, const Matrix& eliminated, int n
         out.warning = overflowed(careful);
         return out;
     }
-    const bool good = trusted(value, error * std::fabs(value), 6);
+    const bool good = vouched(value, error * std::fabs(value), 6);
     if (good && printed(stated, 6) == printed(value, 6)) return out;
     out.value = value;
     out.warning = good ? std::string(kReplaced) : ill_conditioned(kappa);

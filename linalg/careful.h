@@ -33,8 +33,10 @@ struct KeptMatrix {
 KeptMatrix keep_for_check(const Matrix& a, int n);
 
 // typed: what keep_for_check kept before the elimination, used up here; eliminated: the
-// matrix after determinant_by_elimination, which returned `stated`.
-CheckedValue check_determinant(KeptMatrix& typed, const Matrix& eliminated, int n, double stated);
+// matrix after determinant_by_elimination, which returned `stated` and said whether it
+// exchanged rows; its factors are made from it in place.
+CheckedValue check_determinant(KeptMatrix& typed, Matrix& eliminated, int n, double stated,
+                               bool exchanged);
 
 // What the solver prints: the singular message or [I | X] (the stated matrix, or `result`
 // when replaced), then one warning line or nothing.

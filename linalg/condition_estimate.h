@@ -6,6 +6,8 @@
 // lu: unit lower L below the diagonal (the multipliers themselves), U on and above it, of
 // P A = L U for some row permutation P. An estimate of ||A^-1||_1 (inf where U has a zero).
 double inverse_norm1_estimate(const Matrix& lu, int n);
+// The same for ||A^-1||_inf, the largest row sum of |A^-1|.
+double inverse_norm_inf_estimate(const Matrix& lu, int n);
 
 // The largest column sum of |a|.
 double norm1(const Matrix& a, int n);

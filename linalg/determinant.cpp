@@ -13,8 +13,8 @@
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
-double determinant_by_elimination(Matrix& a, int n) {
-    if (!eliminate_forward(a, n, n)) return 0.0;
+double determinant_by_elimination(Matrix& a, int n, bool* exchanged) {
+    if (!eliminate_forward(a, n, n, exchanged)) return 0.0;
     return diagonal_product(a, n);
 }
 
@@ -68,8 +68,9 @@ void determinant_screen() {
             {
                 Progress progress("正在计算行列式…");
                 KeptMatrix typed = keep_for_check(a, n);
-                double value = determinant_by_elimination(a, n);
-                checked = check_determinant(typed, a, n, value);
+                bool exchanged = false;
+                double value = determinant_by_elimination(a, n, &exchanged);
+                checked = check_determinant(typed, a, n, value, exchanged);
             }
             print_text("该行列式的值是");
             print_fixed(checked.value, 6, "\n");
