@@ -24,15 +24,15 @@ struct CheckedValue {
 };
 
 // What the determinant's check keeps of the matrix as typed: a copy and its largest |entry|
-// (NaN where an entry is a NaN or infinite), both made in one pass in parallel parts, so the
-// check adds no serial first touch of the copy and reads the matrix no second time.
+// (NaN where an entry is a NaN or infinite), made as it is read (read_matrix_kept) or, for a
+// matrix already in memory, by keep_for_check in one pass in parallel parts.
 struct KeptMatrix {
     Matrix a;
     double largest = 0;
 };
 KeptMatrix keep_for_check(const Matrix& a, int n);
 
-// typed: what keep_for_check kept before the elimination, used up here; eliminated: the
+// typed: what was kept before the elimination, used up here; eliminated: the
 // matrix after determinant_by_elimination, which returned `stated` and said whether it
 // exchanged rows; its factors are made from it in place.
 CheckedValue check_determinant(KeptMatrix& typed, Matrix& eliminated, int n, double stated,
