@@ -389,10 +389,7 @@ double dot(const double* r, const double* y, int k0, int k1) {
 // x := (L U)^-1 x, for the check's corrections only (their rounding is bounded there, not
 // their bits).
 void quick_solve(const Matrix& lu, std::vector<double>& x) {
-    const int n = static_cast<int>(x.size());
-    for (int i = 0; i < n; ++i) x[i] -= dot(lu[i], x.data(), 0, i);
-    for (int i = n - 1; i >= 0; --i) x[i] = (x[i] - dot(lu[i], x.data(), i + 1, n)) / lu[i][i];
-    progress_check();
+    solve_with_factors(lu, static_cast<int>(x.size()), x);
 }
 
 // d := (L U)^-1 (rhs - A x), the residual in double-double from the typed A.
@@ -483,9 +480,17 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
     run_parts(parts, [&](int p) {
         const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
         const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
-        for (int i = i0; i < i1; ++i)
-            for (int k = 0; k < n; ++k)
-                off[p] |= !(std::fabs(stated[i][k] - (i == k ? 1.0 : 0.0)) < 0.4e-10);
+        double worst = 0;
+        bool nan = false;
+        for (int i = i0; i < i1; ++i) {
+            const double* r = stated[i];
+            for (int k = 0; k < n; ++k) {
+                const double v = std::fabs(r[k] - (i == k ? 1.0 : 0.0));
+                worst = v > worst ? v : worst;
+                nan |= v != v;
+            }
+        }
+        off[p] = nan || !(worst < 0.4e-10);
     });
     for (char o : off)
         if (o) return false;

@@ -184,6 +184,11 @@ double inverse_norm1_estimate(const Matrix& lu, int n) { return estimate(lu, n, 
 
 double inverse_norm_inf_estimate(const Matrix& lu, int n) { return estimate(lu, n, true); }
 
+void solve_with_factors(const Matrix& lu, int n, std::vector<double>& x) {
+    std::vector<double>* const xs[1] = {&x};
+    solve(lu, n, xs, 1);
+}
+
 double norm1(const Matrix& a, int n) {
     std::vector<double> col(n, 0.0);
     for (int i = 0; i < n; ++i)
