@@ -833,23 +833,21 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
 
 bool check_uses_factors(int n) { return n > kSmallOrder; }
 
-void keep_upper(const Matrix& a, int n, Matrix& factors) {
-    const int parts = parts_for(4.0 * n * n, n);
-    run_parts(parts, [&](int p) {
-        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
-        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
-        for (int i = i0; i < i1; ++i) std::copy(a[i] + i, a[i] + n, factors[i] + i);
-    });
+double keep_upper(const Matrix& a, int n, Matrix& factors) {
+    return largest_over(a, n, n, [](int i) { return i; },
+                        [&](int i) { std::copy(a[i] + i, a[i] + n, factors[i] + i); });
 }
 
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
-                               const Matrix* stated, double largest_u, const Matrix* factors) {
+                               const Matrix* stated, double largest_u, const Matrix* factors,
+                               double largest_a, double largest_b) {
     CheckedSolution out;
     const int w = n + m;
     const bool small = n <= kSmallOrder &&
                        static_cast<double>(n) * n * m <= 1.0 * kSmallOrder * kSmallOrder * kSmallOrder;
-    const double largest_a = largest_entry(a, n, n);
-    if (n < 1 || std::isnan(largest_a) || std::isnan(largest_entry(b, n, m))) return out;
+    if (largest_a < 0) largest_a = largest_entry(a, n, n);
+    if (largest_b < 0) largest_b = largest_entry(b, n, m);
+    if (n < 1 || std::isnan(largest_a) || std::isnan(largest_b)) return out;
     if (!small && stated && largest_u <= kGrowthLimit * largest_a && factors &&
         factors->rows == n && stated_holds(a, n, b, m, *stated, *factors))
         return out;

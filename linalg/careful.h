@@ -53,15 +53,19 @@ struct CheckedSolution {
 // factors: those of A = L U the stated forward elimination met (gauss_jordan's), where
 // check_uses_factors(n) and they were kept; otherwise nullptr or empty. With them, a result
 // of a large order that shows no growth is checked by its residual (below).
+// largest_a, largest_b: the largest |entry| of a and of b (NaN where one is a NaN or
+// infinite), where the caller found them reading the matrices; negative: found here.
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
                                const Matrix* stated, double largest_u,
-                               const Matrix* factors = nullptr);
+                               const Matrix* factors = nullptr, double largest_a = -1,
+                               double largest_b = -1);
 
 // Whether check_solution at order n wants the stated factors kept.
 bool check_uses_factors(int n);
 
-// Copies U (on and above the diagonal of the forward-eliminated a) into factors, in parallel.
-void keep_upper(const Matrix& a, int n, Matrix& factors);
+// Copies U (on and above the diagonal of the forward-eliminated a) into factors and returns
+// its largest |entry| as largest_upper does, in one pass in parallel parts.
+double keep_upper(const Matrix& a, int n, Matrix& factors);
 
 // The largest |a[i][k]| over i <= k < w, rows 0 ... n-1: U after forward elimination.
 double largest_upper(const Matrix& a, int n, int w);
