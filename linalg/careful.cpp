@@ -19,6 +19,7 @@
 #include "linalg/condition_estimate.h"
 #include "linalg/elimination.h"
 #include "linalg/kernel_threads.h"
+#include "linalg/matrix_io.h"
 #include "platform/double_double.h"
 
 namespace {
@@ -561,95 +562,82 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
     return true;
 }
 
-// U's rows after the forward elimination of a determinant: the sum of |U| in each and the
-// largest |entry| (NaN where one is a NaN or infinite).
-struct UpperRows {
-    std::vector<double> sums;
-    std::vector<double> pivots;  // U's diagonal
-    double largest = 0;
+// The factors the forward elimination of a determinant left, summed up in one pass: U on and
+// above the diagonal, and below it a[j][k], j > k, the entry pivot k eliminated, which divided
+// by the pivot is the multiplier L[j][k] used, bit for bit.
+struct FactorSums {
+    double largest_u = 0;  // the largest |U entry|, NaN where one is a NaN or infinite
+    double l_norm = 0;     // ||L||_inf, the unit diagonal included
+    double u_norm = 0;     // ||U||_inf
 };
 
-// The sum of |r[k]| over k0 <= k < k1, and the largest term into `largest`, in four sums side
-// by side.
-double abs_sum(const double* r, int k0, int k1, double& largest) {
+// The sum of |r[k]| w[k] (or of |r[k]| without w) over k0 <= k < k1, and the largest |r[k]|
+// into `largest`, in four sums side by side.
+double abs_sum(const double* r, const double* w, int k0, int k1, double& largest) {
     double s[4] = {0, 0, 0, 0}, m[4] = {0, 0, 0, 0};
     int k = k0;
     for (; k + 4 <= k1; k += 4)
         for (int t = 0; t < 4; ++t) {
             const double v = std::fabs(r[k + t]);
-            s[t] += v;
+            s[t] += w ? v * w[k + t] : v;
             m[t] = v > m[t] ? v : m[t];
         }
     for (; k < k1; ++k) {
         const double v = std::fabs(r[k]);
-        s[0] += v;
+        s[0] += w ? v * w[k] : v;
         m[0] = v > m[0] ? v : m[0];
     }
     largest = std::fmax(std::fmax(m[0], m[1]), std::fmax(m[2], m[3]));
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
-UpperRows upper_rows(const Matrix& a, int n) {
-    UpperRows u;
-    u.sums.resize(n);
-    u.pivots.resize(n);
-    const int parts = parts_for(4.0 * n * n, n);
-    std::vector<double> part_max(parts, 0.0);
+FactorSums factor_sums(const Matrix& a, int n) {
+    std::vector<double> inverse_pivot(n);
+    for (int k = 0; k < n; ++k) inverse_pivot[k] = 1 / std::fabs(a[k][k]);
+    const int parts = parts_for(8.0 * n * n, n);
+    std::vector<FactorSums> part(parts);
     run_parts(parts, [&](int p) {
-        double m = 0;
+        FactorSums f;
         bool nan = false;
         for (int i = static_cast<int>(static_cast<long long>(n) * p / parts);
              i < static_cast<int>(static_cast<long long>(n) * (p + 1) / parts); ++i) {
-            double row_max;
-            u.sums[i] = abs_sum(a[i], i, n, row_max);
-            u.pivots[i] = a[i][i];
-            nan |= !std::isfinite(u.sums[i]);
-            m = std::fmax(m, row_max);
+            double row_max, unused;
+            const double u = abs_sum(a[i], nullptr, i, n, row_max);
+            const double l = 1 + abs_sum(a[i], inverse_pivot.data(), 0, i, unused);
+            nan |= !std::isfinite(u);
+            f.largest_u = std::fmax(f.largest_u, row_max);
+            f.u_norm = std::fmax(f.u_norm, u);
+            f.l_norm = std::fmax(f.l_norm, l);
         }
-        part_max[p] = nan ? NAN : m;
+        if (nan) f.largest_u = NAN;
+        part[p] = f;
     });
-    for (double v : part_max) {
-        if (std::isnan(v)) {
-            u.largest = NAN;
-            break;
+    FactorSums all;
+    for (const FactorSums& f : part) {
+        if (std::isnan(f.largest_u)) {
+            all.largest_u = NAN;
+            return all;
         }
-        u.largest = std::fmax(u.largest, v);
+        all.largest_u = std::fmax(all.largest_u, f.largest_u);
+        all.l_norm = std::fmax(all.l_norm, f.l_norm);
+        all.u_norm = std::fmax(all.u_norm, f.u_norm);
     }
-    return u;
+    return all;
 }
 
-// The determinant's forward elimination left in a[j][i], j > i, the entry pivot i eliminated:
-// divided by the pivot, it is the multiplier used, bit for bit. Puts L there (unit diagonal
-// unstored), for the factors of A = L U, and returns || |L| |U| ||_inf, the size of what the
-// elimination's rounding is relative to.
-double multipliers_in_place(Matrix& a, int n, const UpperRows& upper) {
+// Puts L in place of what the determinant's elimination left below the diagonal (the unit
+// diagonal unstored), for the factors of A = L U.
+void multipliers_in_place(Matrix& a, int n) {
+    std::vector<double> pivot(n);
+    for (int k = 0; k < n; ++k) pivot[k] = a[k][k];
     const int parts = parts_for(8.0 * n * n, n);
-    std::vector<double> part_max(parts, 0.0);
-    const double* us = upper.sums.data();
-    const double* d = upper.pivots.data();
     run_parts(parts, [&](int p) {
-        double m = 0;
         for (int j = static_cast<int>(static_cast<long long>(n) * p / parts);
              j < static_cast<int>(static_cast<long long>(n) * (p + 1) / parts); ++j) {
             double* r = a[j];
-            double s[4] = {us[j], 0, 0, 0};
-            int k = 0;
-            for (; k + 4 <= j; k += 4)
-                for (int t = 0; t < 4; ++t) {
-                    r[k + t] /= d[k + t];
-                    s[t] += std::fabs(r[k + t]) * us[k + t];
-                }
-            for (; k < j; ++k) {
-                r[k] /= d[k];
-                s[0] += std::fabs(r[k]) * us[k];
-            }
-            m = std::fmax(m, (s[0] + s[1]) + (s[2] + s[3]));
+            for (int k = 0; k < j; ++k) r[k] /= pivot[k];
         }
-        part_max[p] = m;
     });
-    double m = 0;
-    for (double v : part_max) m = std::fmax(m, v);
-    return m;
 }
 
 }  // namespace
@@ -662,8 +650,12 @@ KeptMatrix keep_for_check(const Matrix& a, int n) {
     KeptMatrix kept;
     kept.a = Matrix::uncleared(a.rows, a.cols);
     const std::size_t row_bytes = a.stride * sizeof(double);
-    kept.largest = largest_over(a, n, n, [](int) { return 0; },
-                                [&](int i) { std::memcpy(kept.a[i], a[i], row_bytes); });
+    std::vector<double> margins(n);
+    kept.largest = largest_over(a, n, n, [](int) { return 0; }, [&](int i) {
+        std::memcpy(kept.a[i], a[i], row_bytes);
+        margins[i] = row_margin(a[i], i, n);
+    });
+    kept.margin = n > 0 ? *std::min_element(margins.begin(), margins.end()) : 0;
     return kept;
 }
 
@@ -701,17 +693,23 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
             own.times({eliminated[i][i], 0.0});
             early = eliminated[i][i] == 0.0;
         }
-        const UpperRows upper = upper_rows(eliminated, n);
-        const double growth = largest_a > 0 ? upper.largest / largest_a : 1;
+        const FactorSums sums = factor_sums(eliminated, n);
+        const double growth = largest_a > 0 ? sums.largest_u / largest_a : 1;
         const bool in_range = std::isfinite(stated) &&
                               (std::fabs(stated) >= 0x1p-1022 || own.log10_abs() < -300);
         if (!early && !exchanged && growth <= kGrowthLimit && in_range) {
-            // Its error, from the factors it left and their condition: where the printed
-            // digits hold within it, the stated value stands.
-            const double lu_norm = multipliers_in_place(eliminated, n, upper);
-            const double bound =
-                (10 * inverse_norm_inf_estimate(eliminated, n) * lu_norm + 1) * n * kDoubleU;
-            if (bound < 0.1 && vouched(stated, bound * std::fabs(stated), 6)) return out;
+            // Its error, from the factors it left and the condition: where the printed digits
+            // hold within it, the stated value stands. ||A^-1|| comes from Varah's bound where
+            // A is strictly dominant by rows (no pass over the factors), otherwise, or where
+            // that bound is too coarse, from the estimate on the factors.
+            const double lu_norm = sums.l_norm * sums.u_norm;
+            auto holds_with = [&](double inverse_norm) {
+                const double bound = (10 * inverse_norm * lu_norm + 1) * n * kDoubleU;
+                return bound < 0.1 && vouched(stated, bound * std::fabs(stated), 6);
+            };
+            if (kept.margin > 0 && holds_with(1 / kept.margin)) return out;
+            multipliers_in_place(eliminated, n);
+            if (holds_with(inverse_norm_inf_estimate(eliminated, n))) return out;
         }
         if (!early && growth <= kGrowthLimit && std::isinf(stated) && own.value() == stated) {
             // Out of range for a double, the value itself: nothing can print it.

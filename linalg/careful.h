@@ -23,12 +23,14 @@ struct CheckedValue {
     std::string warning;
 };
 
-// What the determinant's check keeps of the matrix as typed: a copy and its largest |entry|
-// (NaN where an entry is a NaN or infinite), made as it is read (read_matrix_kept) or, for a
+// What the determinant's check keeps of the matrix as typed: a copy, its largest |entry| (NaN
+// where an entry is a NaN or infinite) and its margin of diagonal dominance, made as it is
+// read (read_matrix_kept) or, for a
 // matrix already in memory, by keep_for_check in one pass in parallel parts.
 struct KeptMatrix {
     Matrix a;
     double largest = 0;
+    double margin = 0;  // of diagonal dominance by rows (linalg/matrix_io.h)
 };
 KeptMatrix keep_for_check(const Matrix& a, int n);
 

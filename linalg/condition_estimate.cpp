@@ -47,7 +47,7 @@ void subtract_dots(const Matrix& lu, std::vector<double>* const* x, int vectors,
     if (k0 >= k1 || i0 >= i1) return;
     const int rows = i1 - i0;
     // A pass over memory: counted as several operations an element.
-    const int parts = parts_for(8.0 * vectors * rows * (k1 - k0), rows);
+    const int parts = parts_for(1.0 * vectors * rows * (k1 - k0), rows);
     run_parts(parts, [&](int p) {
         for (int i = i0 + split(rows, parts, p); i < i0 + split(rows, parts, p + 1); ++i)
             for (int v = 0; v < vectors; ++v) {
@@ -87,7 +87,7 @@ void subtract_rows(const Matrix& lu, std::vector<double>* const* x, int vectors,
                    int k0, int k1) {
     if (k0 >= k1 || i0 >= i1) return;
     const int columns = k1 - k0, units = (columns + 7) / 8;
-    const int parts = parts_for(8.0 * vectors * (i1 - i0) * columns, units);
+    const int parts = parts_for(1.0 * vectors * (i1 - i0) * columns, units);
     run_parts(parts, [&](int p) {
         const int c0 = k0 + split(units, parts, p) * 8;
         const int c1 = std::min(k1, k0 + split(units, parts, p + 1) * 8);

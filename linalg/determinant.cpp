@@ -61,9 +61,9 @@ void determinant_screen() {
             if (n == 0) return;
             Matrix a(n, n);
             // The copy the check keeps of the matrix as typed is made as it is read.
-            KeptMatrix typed{Matrix(n, n), 0.0};
+            KeptMatrix typed{Matrix(n, n), 0.0, 0.0};
             print_text("请输入行列式：\n");
-            typed.largest = read_matrix_kept(a, typed.a, n, n);
+            typed.largest = read_matrix_kept(a, typed.a, n, n, &typed.margin);
             print_text("你刚输入的行列式是：\n");
             print_matrix(a, n, n, 2, "  ");
             CheckedValue checked;

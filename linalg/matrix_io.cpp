@@ -14,9 +14,10 @@ void read_matrix(Matrix& m, int rows, int cols) {
     }
 }
 
-double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols) {
+double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin) {
     double largest = 0;
     bool finite = true;
+    if (margin) *margin = HUGE_VAL;
     for (int i = 0; i < rows; ++i) {
         double* r = m[i];
         double* c = copy[i];
@@ -26,8 +27,16 @@ double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols) {
             finite &= std::isfinite(v);
             largest = std::fmax(largest, std::fabs(v));
         }
+        if (margin) *margin = std::fmin(*margin, row_margin(r, i, cols));
     }
     return finite ? largest : NAN;
+}
+
+double row_margin(const double* row, int i, int n) {
+    double others = 0;
+    for (int k = 0; k < n; ++k)
+        if (k != i) others += std::fabs(row[k]);
+    return std::fabs(row[i]) - others;
 }
 
 void print_matrix(const Matrix& m, int rows, int cols, int decimals, std::string_view sep,
