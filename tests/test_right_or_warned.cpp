@@ -630,26 +630,30 @@ TEST(RightOrWarned, LargeDeterminantsWithoutGrowth) {
     auto integer = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<Job> jobs;
     std::string input;
-    for (int t = 0; t < 14; ++t) {
+    for (int t = 0; t < 16; ++t) {
         Job j;
         j.n = t % 2 ? 100 : 72;
         const int n = j.n;
-        // Diagonally dominant: plain for an elimination without exchanges.
-        j.kind = t < 2 ? "plain" : "near a boundary";
+        // Diagonally dominant: plain for an elimination without exchanges. The second pair
+        // has a row of entries as large as the diagonal, dominant by columns only.
+        j.kind = t < 4 ? "plain" : "near a boundary";
         j.a.resize(n * n);
         for (double& v : j.a) v = integer(-9, 9);
         for (int i = 0; i < n; ++i)
             j.a[i * n + i] = (integer(0, 1) ? 1 : -1) * integer(10 * n, 12 * n);
+        if (t == 2 || t == 3)
+            for (int k = 0; k < n; ++k)
+                if (k != 1) j.a[n + k] = (integer(0, 1) ? 1 : -1) * n;
         jobs.push_back(j);
-        if (t >= 2)
+        if (t >= 4)
             input += (t % 4 < 2 ? "1 " : "-1 ") + std::to_string(n) + " " + typed_numbers(j.a) + "\n";
     }
     auto tuned = python_lines(kNearBoundary, input);
     if (!tuned) GTEST_SKIP() << "no /usr/bin/python3";
-    ASSERT_EQ(tuned->size(), jobs.size() - 2);
-    for (std::size_t t = 2; t < jobs.size(); ++t) {
+    ASSERT_EQ(tuned->size(), jobs.size() - 4);
+    for (std::size_t t = 4; t < jobs.size(); ++t) {
         Job& j = jobs[t];
-        std::istringstream line((*tuned)[t - 2]);
+        std::istringstream line((*tuned)[t - 4]);
         int S = 0;
         double a00 = 0;
         line >> S >> a00;
