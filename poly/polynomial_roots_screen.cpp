@@ -342,10 +342,24 @@ bool prints_as_zero(double x) {
     return t == "0.0000" || t == "-0.0000";
 }
 
+// Only the numbers a line prints count: a real root's unused b is always 0, and taking it for
+// a printed zero ran the whole search a second time for every polynomial with a real root.
 bool some_print_as_zero(const std::vector<RootLine>& lines) {
-    for (const RootLine& l : lines)
-        if (l.kind != RootLine::kGaveUp && (prints_as_zero(l.a) || prints_as_zero(l.b)))
-            return true;
+    for (const RootLine& l : lines) {
+        switch (l.kind) {
+            case RootLine::kReal:
+            case RootLine::kDouble:
+                if (prints_as_zero(l.a)) return true;
+                break;
+            case RootLine::kTwoReal:
+            case RootLine::kPair:
+                if (prints_as_zero(l.a) || prints_as_zero(l.b)) return true;
+                break;
+            case RootLine::kGaveUp:
+            case RootLine::kNothing:
+                break;
+        }
+    }
     return false;
 }
 
