@@ -382,9 +382,9 @@ def long_polynomial(degree):
 
 
 class ConsoleStatus(unittest.TestCase):
-    """The status line of a long computation in a console of 100 x 40, the roots printed while
-    it is shown; the console's cells read back through what wine draws on the pseudo-terminal
-    (python3-pyte)."""
+    """The status line of a long computation, the roots printed while it is shown: the
+    console's cells read back through what wine draws on a pseudo-terminal of 100 x 40
+    (python3-pyte), and in tmux, which rewraps its rows when the window is resized."""
     DEGREE = 400
 
     def roots_session(self):
@@ -439,13 +439,16 @@ class ConsoleStatus(unittest.TestCase):
     RESIZES = [(120, 1.0), (60, 1.0)] + [(w, 0) for w in (50, 90, 55, 120)] + [(70, 1.0)]
 
     def test_nothing_left_after_resizes_in_a_terminal_that_rewraps(self):
-        """The roots of degree 1000 at 80 x 24 in tmux, the window resized while the status
-        line shows: no status text on the screen or in the scrollback, every root printed as
-        Linux prints it."""
+        """The roots of degree 1500 (seconds to find) at 80 x 24 in tmux, the window resized
+        while the status line shows: no status text on the screen or in the scrollback, every
+        root printed as Linux prints it."""
         if not shutil.which("tmux"):
             self.skipTest("tmux is not installed")
-        degree = 1000
+        degree = 1500
         coefficients = long_polynomial(degree)
+        printed = run_linux(("2\n%d\n%s\n" % (degree, coefficients)).encode())
+        first = min(printed.find(mark) for mark in ("实数解", " X1=") if mark in printed)
+        roots = [line.rstrip() for line in printed[first:].split("\n") if line.strip()]
         t = TmuxWindow("env LC_ALL=C.UTF-8 %s %s" % (WINE, EXE), 80, 24)
         try:
             self.assertTrue(t.shows("选择相关功能", 30), t.screen())
@@ -459,19 +462,17 @@ class ConsoleStatus(unittest.TestCase):
                 t.resize(cols)
                 time.sleep(hold)
             self.assertTrue(t.shows("正在求", 5), "no longer computing: " + t.screen())
-            # The roots, then numkit waits for Enter.
-            self.assertTrue(t.shows(" X1=", 120), t.screen())
-            time.sleep(1)
+            # The roots, then numkit waits for Enter (a last root blanked is never shown).
+            t.shows(roots[-1], 60)
+            time.sleep(0.3)
             shown = t.text()
         finally:
             t.close()
         left = [row for row in shown.split("\n") if "正在求" in row or "已用" in row]
         self.assertEqual(left, [], "status text left behind")
-        printed = run_linux(("2\n%d\n%s\n" % (degree, coefficients)).encode())
-        first = min(printed.find(mark) for mark in ("实数解", " X1=") if mark in printed)
-        roots = [line.rstrip() for line in printed[first:].split("\n") if line.strip()]
         rows = [row.rstrip() for row in shown.split("\n") if row.strip()]
-        at = rows.index(roots[0]) if roots[0] in rows else -1
+        self.assertIn(roots[0], rows, shown[-2000:])
+        at = rows.index(roots[0])
         self.assertEqual(rows[at:at + len(roots)], roots, shown[-2000:])
 
 

@@ -708,15 +708,18 @@ def long_polynomial(degree):
 
 
 ROOTS_STATUS = "正在求方程的根…"
+# Roots that take seconds to find (7 s here), so a test has time to act while the status line
+# shows; the tests cancel them.
+LONG_DEGREE = 1500
 
 
 def case_time_stopped_is_not_counted(s):
-    """Ctrl-Z while the roots of degree 1000 are computed, 4 s stopped, fg: the time taken
+    """Ctrl-Z while the roots of a long polynomial are computed, 4 s stopped, fg: the time taken
     goes on from where it was."""
     s.expect(MENU_PROMPT)
     s.type("2\r")
     s.expect("请输入方程的最高次数:")
-    degree, coefficients = long_polynomial(1000)
+    degree, coefficients = long_polynomial(LONG_DEGREE)
     s.type(degree)
     s.expect("个方程的系数")
     s.type(coefficients)
@@ -799,12 +802,12 @@ STATUS_RESIZES = {
 
 
 def case_status_line_leaves_nothing_after_a_rewrap():
-    """The roots of degree 1000 at 80 columns, the window resized while the status line shows,
+    """The roots of a long polynomial at 80 columns, the window resized while the status line shows,
     then Ctrl-C: no status text on the screen or in the scrollback."""
     if not shutil.which("tmux"):
         print("tmux is not installed")
         sys.exit(77)
-    degree, coefficients = long_polynomial(1000)
+    degree, coefficients = long_polynomial(LONG_DEGREE)
     for name, widths in STATUS_RESIZES.items():
         t = Tmux(80, 24)
         try:
