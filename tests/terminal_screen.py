@@ -19,6 +19,8 @@ import tempfile
 import termios
 import time
 
+from tmux_window import TmuxWindow
+
 try:
     import pyte
     from pyte import modes as pyte_modes
@@ -706,15 +708,18 @@ def long_polynomial(degree):
 
 
 ROOTS_STATUS = "正在求方程的根…"
+# Roots that take seconds to find (7 s here), so a test has time to act while the status line
+# shows; the tests cancel them.
+LONG_DEGREE = 1500
 
 
 def case_time_stopped_is_not_counted(s):
-    """Ctrl-Z while the roots of degree 1000 are computed, 4 s stopped, fg: the time taken
+    """Ctrl-Z while the roots of a long polynomial are computed, 4 s stopped, fg: the time taken
     goes on from where it was."""
     s.expect(MENU_PROMPT)
     s.type("2\r")
     s.expect("请输入方程的最高次数:")
-    degree, coefficients = long_polynomial(1000)
+    degree, coefficients = long_polynomial(LONG_DEGREE)
     s.type(degree)
     s.expect("个方程的系数")
     s.type(coefficients)
@@ -775,51 +780,14 @@ def case_a_megabyte_line_is_edited_at_once(s):
     s.expect_restored(exited(0))
 
 
-class Tmux:
-    """numkit in a tmux window of its own server: a terminal that rewraps what it shows when
-    it is made narrower or wider, as most do (pyte does not)."""
+class Tmux(TmuxWindow):
+    """numkit in a tmux window of its own."""
 
     def __init__(self, cols, rows):
-        self.folder = tempfile.mkdtemp(prefix="numkit-tmux-")
-        self.socket = os.path.join(self.folder, "socket")
-        command = "env LC_ALL=C.UTF-8 TERM=tmux-256color %s" % BINARY
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "n", "-x", str(cols),
-                  "-y", str(rows), command)
-        self.tmux("set-option", "-g", "remain-on-exit", "on")
-        self.tmux("set-option", "-g", "history-limit", "5000")
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-u", "-S", self.socket, *args], capture_output=True,
-                              text=True, check=True).stdout
-
-    def text(self):
-        """The window's screen and its scrollback."""
-        return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "n")
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "n")
+        super().__init__("env LC_ALL=C.UTF-8 TERM=tmux-256color %s" % BINARY, cols, rows)
 
     def expect(self, text):
-        deadline = time.monotonic() + GUARD
-        while text not in self.screen():
-            check(time.monotonic() < deadline, "never shown: %s\n%s" % (text, self.screen()))
-            time.sleep(0.05)
-
-    def type(self, text, enter=True):
-        # Through a paste buffer: a key list that long is more than one tmux command takes.
-        with open(os.path.join(self.folder, "keys"), "w") as f:
-            f.write(text)
-        self.tmux("load-buffer", os.path.join(self.folder, "keys"))
-        self.tmux("paste-buffer", "-d", "-t", "n")
-        if enter:
-            self.tmux("send-keys", "-t", "n", "Enter")
-
-    def resize(self, cols):
-        self.tmux("resize-window", "-t", "n", "-x", str(cols))
-
-    def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
-        shutil.rmtree(self.folder, ignore_errors=True)
+        check(self.shows(text, GUARD), "never shown: %s\n%s" % (text, self.screen()))
 
 
 # Widths the window takes in turn while the status line of a long computation is shown, each
@@ -834,12 +802,12 @@ STATUS_RESIZES = {
 
 
 def case_status_line_leaves_nothing_after_a_rewrap():
-    """The roots of degree 1000 at 80 columns, the window resized while the status line shows,
+    """The roots of a long polynomial at 80 columns, the window resized while the status line shows,
     then Ctrl-C: no status text on the screen or in the scrollback."""
     if not shutil.which("tmux"):
         print("tmux is not installed")
         sys.exit(77)
-    degree, coefficients = long_polynomial(1000)
+    degree, coefficients = long_polynomial(LONG_DEGREE)
     for name, widths in STATUS_RESIZES.items():
         t = Tmux(80, 24)
         try:
