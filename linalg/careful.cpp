@@ -786,7 +786,7 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
         for (int i = 0; i < n && !contradicted; ++i)
             for (int c = 0; c < m && !contradicted; ++c) {
                 const double v = result[i][n + c];
-                const bool sure = !std::isfinite(v) || trusted(v, bound[i][c], 10);
+                const bool sure = !std::isfinite(v) || vouched(v, bound[i][c], 10);
                 contradicted = sure && printed((*stated)[i][n + c], 10) != printed(v, 10);
             }
         if (contradicted) {
@@ -799,7 +799,7 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
     bool good = !singular && std::isfinite(kappa);
     for (int c = 0; c < m && good; ++c)
         for (int i = 0; i < n && good; ++i)
-            good = trusted(result[i][n + c], bound[i][c], 10);
+            good = vouched(result[i][n + c], bound[i][c], 10);
     // Where no double computation can be trusted, whether A is singular decides.
     int exact = -1;
     if (!good && n <= kSmallOrder) exact = exactly_singular(a, n);
