@@ -4,7 +4,9 @@
 // significant digits where those decimals lie beyond a double's precision. A careful result
 // is trusted where its error bound, (10 kappa rho + 1) n u |value| (kappa the condition
 // estimate, rho the growth of the pivoted elimination, u the unit roundoff of the arithmetic
-// it ran in), is below a fiftieth of the last digit that must be right.
+// it ran in), or where it is smaller, the error its residual shows (the determinant's, up to
+// order 1000), leaves no rounding boundary of the printed decimals within reach, or is within a
+// quarter of the ninth significant digit where those decimals lie beyond a double.
 #include "linalg/careful.h"
 
 #include <algorithm>
@@ -12,11 +14,13 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "console/console.h"
 #include "console/progress.h"
 #include "linalg/condition_estimate.h"
+#include "linalg/determinant_residual.h"
 #include "linalg/elimination.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/matrix_io.h"
@@ -31,6 +35,8 @@ constexpr int kSmallOrder = 64;
 constexpr double kGrowthLimit = 1e3;
 constexpr double kDoubleU = 0x1p-53;
 constexpr double kDdU = 0x1p-104;
+// Orders up to this have a large determinant's careful value held to its residual too.
+constexpr int kResidualOrder = 1000;
 
 const char kReplaced[] =
     "警告：顺序消元的主元过小，损失了精度，以上结果已改用列主元消元重新计算！\n";
@@ -58,26 +64,19 @@ std::string printed(double x, int decimals) {
     return s;
 }
 
-// The last digit that must be right when x is printed with `decimals`.
-double last_digit(double x, int decimals) {
-    const double unit = std::pow(10.0, -decimals);
-    const double ax = std::fabs(x);
-    if (ax * 0x1p-52 <= unit || !std::isfinite(ax)) return unit;
-    return std::pow(10.0, std::floor(std::log10(ax)) - 8);
-}
-
-bool trusted(double x, double error, int decimals) {
-    return std::isfinite(x) && error <= 0.02 * last_digit(x, decimals);
-}
-
 // Whether x, printed with `decimals` (6 or 10), is right wherever within err of it the exact
 // value lies: no rounding boundary of those decimals in [x - err, x + err]; where they lie
-// beyond a double's precision, err small against the ninth significant digit.
+// beyond a double's precision, err within half a unit of the ninth significant digit (the
+// printed text then shows x itself, whose nine digits are right wherever the exact value is
+// that close; a quarter, and the unit of the smallest value in reach, for the rounding).
 bool vouched(double x, double err, int decimals) {
     const double unit = decimals == 6 ? 1e-6 : 1e-10;
     if (!std::isfinite(x) || !(err < HUGE_VAL)) return false;
     const double ax = std::fabs(x);
-    if (ax * 0x1p-52 > unit) return trusted(x, err, decimals);
+    if (ax * 0x1p-52 > unit) {
+        const double low = ax - err;
+        return low > 0 && err <= 0.25 * std::pow(10.0, std::floor(std::log10(low)) - 8);
+    }
     // The distance to the nearest boundary, from x scaled to units (its rounding, below
     // s 2^-52 units, taken off); only near a boundary are the two ends printed.
     const double s = ax / unit;
@@ -710,6 +709,15 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
             if (kept.margin > 0 && holds_with(1 / kept.margin)) return out;
             multipliers_in_place(eliminated, n);
             if (holds_with(inverse_norm_inf_estimate(eliminated, n))) return out;
+            // That bound is far above the error where A is not dominant (thousands of times
+            // for entries -9 ... 9): the residual A - L U through sign vectors estimates the
+            // error itself. To it comes the rounding of the stated product of the pivots,
+            // known exactly against their product in double-double.
+            const double exact_product = own.value();
+            const double product_error = std::fabs(stated - exact_product) / std::fabs(exact_product);
+            const double residual = determinant_residual_estimate(typed, eliminated, n);
+            const double bound = product_error + kDoubleU + residual * (1 + product_error);
+            if (bound < 1e-3 && vouched(stated, bound * std::fabs(stated), 6)) return out;
         }
         if (!early && growth <= kGrowthLimit && std::isinf(stated) && own.value() == stated) {
             // Out of range for a double, the value itself: nothing can print it.
@@ -717,6 +725,16 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
             return out;
         }
         const double a_norm = norm1(typed, n);
+        // The a priori bound below is far above the error where A is not dominant; the
+        // residual of the pivoted factors needs the matrix as typed, which they take over.
+        Matrix original;
+        if (n <= kResidualOrder) {
+            try {
+                original = typed.copy();
+            } catch (const std::bad_alloc&) {
+                // Without room for it the bound alone decides.
+            }
+        }
         FastLU f = fast_lu(std::move(typed), n, largest_a);
         if (f.singular) {
             careful.m = {0.0, 0.0};
@@ -730,6 +748,14 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
             if (sign < 0) careful.m = -careful.m;
             kappa = a_norm * inverse_norm1_estimate(f.lu, n);
             error = (10 * kappa * f.growth + 1) * n * kDoubleU;
+            if (original.rows == n) {
+                std::vector<int> order(n);
+                for (int i = 0; i < n; ++i) order[i] = i;
+                for (int i = 0; i < n; ++i) std::swap(order[i], order[f.swaps[i]]);
+                // The pivots' product is kept in double-double: its rounding adds nothing.
+                error = std::fmin(error, determinant_residual_estimate(original, f.lu, n, &order) +
+                                             kDdU * n);
+            }
         }
     }
     const double value = careful.value();
@@ -747,7 +773,11 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
         return out;
     }
     const bool good = vouched(value, error * std::fabs(value), 6);
-    if (good && printed(stated, 6) == printed(value, 6)) return out;
+    // Where the decimals lie beyond a double's precision the stated value need not print as
+    // the careful one: it is right where it is as close to the exact value as required.
+    if (good && (printed(stated, 6) == printed(value, 6) ||
+                 vouched(stated, std::fabs(stated - value) + error * std::fabs(value), 6)))
+        return out;
     out.value = value;
     out.warning = good ? std::string(kReplaced) : ill_conditioned(kappa);
     return out;

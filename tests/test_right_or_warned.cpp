@@ -690,3 +690,38 @@ TEST(RightOrWarned, LargeDeterminantsWithoutGrowth) {
     // Without misses of the stated value the boundaries would show nothing.
     EXPECT_GE(stated_wrong, 2);
 }
+
+// Integer matrices that are not dominant: the a priori bound on the elimination's error (and
+// on the pivoted one's) is thousands of times the truth for them, and they printed the
+// condition warning though right. Their residual shows the error itself: they stand.
+TEST(RightOrWarned, LargeIntegerDeterminantsStandUnwarned) {
+    std::mt19937 rng(4072);
+    auto integer = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<Job> jobs;
+    for (int t = 0; t < 8; ++t) {
+        Job j;
+        j.n = t % 2 ? 100 : 72;
+        j.kind = t < 4 ? "entries -9 ... 9" : "40 added on the diagonal";
+        j.a.resize(j.n * j.n);
+        for (double& v : j.a) v = integer(-9, 9);
+        if (t >= 4)
+            for (int i = 0; i < j.n; ++i) j.a[i * j.n + i] += 40;
+        jobs.push_back(j);
+    }
+    std::vector<Shown> shown;
+    std::string judged;
+    for (const Job& j : jobs) {
+        shown.push_back(determinant_of(j));
+        judged += "det " + std::to_string(j.n) + " " + typed_numbers(j.a) + "||" +
+                  shown.back().numbers + "|" + shown.back().stated + "\n";
+    }
+    auto verdicts = python_lines(kJudge, judged);
+    if (!verdicts) GTEST_SKIP() << "no /usr/bin/python3 with numpy and mpmath";
+    ASSERT_EQ(verdicts->size(), jobs.size());
+    for (std::size_t t = 0; t < jobs.size(); ++t) {
+        SCOPED_TRACE(jobs[t].kind + " n=" + std::to_string(jobs[t].n) + ": " + shown[t].numbers);
+        EXPECT_EQ((*verdicts)[t][0], '0') << "wrong";
+        EXPECT_FALSE(shown[t].warned);
+        EXPECT_EQ(shown[t].numbers, shown[t].stated);
+    }
+}
