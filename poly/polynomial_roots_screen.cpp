@@ -116,7 +116,7 @@ void take_out_root(double r) {
 
 }  // namespace
 
-std::vector<RootLine> roots_one_at_a_time(bool plain) {
+std::vector<RootLine> roots_one_at_a_time(bool plain, bool* passed_flat_point) {
     std::vector<RootLine> lines;
     // How far: the work left goes with the square of the degree left.
     const double work = 1.0 * poly_degree * poly_degree;
@@ -131,7 +131,7 @@ std::vector<RootLine> roots_one_at_a_time(bool plain) {
             lines.push_back(quadratic_roots(c[0], c[1], c[2]));
             break;
         }
-        if (std::optional<double> r = newton_root((c[0] + c[1]) / 2, !plain)) {
+        if (std::optional<double> r = newton_root((c[0] + c[1]) / 2, !plain, passed_flat_point)) {
             lines.push_back({RootLine::kReal, *r});
             take_out_root(*r);
             continue;
@@ -342,10 +342,22 @@ bool prints_as_zero(double x) {
     return t == "0.0000" || t == "-0.0000";
 }
 
+// Only the numbers a line prints: a real root's line leaves b at 0 unprinted.
 bool some_print_as_zero(const std::vector<RootLine>& lines) {
-    for (const RootLine& l : lines)
-        if (l.kind != RootLine::kGaveUp && (prints_as_zero(l.a) || prints_as_zero(l.b)))
-            return true;
+    for (const RootLine& l : lines) {
+        switch (l.kind) {
+            case RootLine::kReal:
+            case RootLine::kDouble:
+                if (prints_as_zero(l.a)) return true;
+                break;
+            case RootLine::kTwoReal:
+            case RootLine::kPair:
+                if (prints_as_zero(l.a) || prints_as_zero(l.b)) return true;
+                break;
+            case RootLine::kGaveUp:
+            case RootLine::kNothing: break;
+        }
+    }
     return false;
 }
 
@@ -375,10 +387,14 @@ void print_roots(const BeyondRange& beyond) {
     const std::vector<double> typed = as_checked(given);
     const int n = static_cast<int>(typed.size()) - 1;
     std::vector<RootLine> lines;
+    bool passed_flat_point = false;
     {
         ProgressStage stage(0.0, 0.5);
-        lines = roots_one_at_a_time(false);
+        lines = roots_one_at_a_time(false, &passed_flat_point);
     }
+    // Where Newton's iteration passed no flat point, it stopped wherever the plain method
+    // would have; everything else in the search is the same: these are its lines.
+    const std::vector<RootLine> found = lines;
     std::vector<std::complex<double>> polished;
     bool pass;
     {
@@ -405,10 +421,14 @@ void print_roots(const BeyondRange& beyond) {
         }
     }
     if (some_print_as_zero(lines)) {
-        ProgressStage stage(0.95, 1.0);
-        poly_coeffs = given;
-        poly_degree = n;
-        keep_signs_of_zeros(lines, roots_one_at_a_time(true));
+        if (passed_flat_point) {
+            ProgressStage stage(0.95, 1.0);
+            poly_coeffs = given;
+            poly_degree = n;
+            keep_signs_of_zeros(lines, roots_one_at_a_time(true));
+        } else {
+            keep_signs_of_zeros(lines, found);
+        }
     }
     print_root_lines(lines);
     bool line_open = !lines.empty() && lines.back().kind == RootLine::kPair;

@@ -482,3 +482,50 @@ TEST(PolynomialRootsScreen, ZerosPrintWithTheSignOfTheMethodAlone) {
     }
     EXPECT_GT(compared, 1000);
 }
+
+// The screen takes the signs of zeros from its own search where Newton's iteration passed no
+// flat point, without the plain method's run: there the two give the same lines, bit for bit
+// (small integer polynomials, with zero roots and without, and random ones of degree 40).
+// Where a flat point is passed (the double root at 0 of -x^4 + 7x^3 - x^2), that is said.
+TEST(PolynomialRootsScreen, WithoutAFlatPointPassedTheSearchGivesThePlainMethodsLines) {
+    auto same_bits = [](double x, double y) {
+        return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+    };
+    auto search = [](const std::vector<double>& c, bool plain, bool* passed) {
+        poly_degree = static_cast<int>(c.size()) - 1;
+        poly_coeffs = c;
+        return roots_one_at_a_time(plain, passed);
+    };
+    bool passed = false;
+    search({-1, 7, -1, 0, 0}, false, &passed);
+    EXPECT_TRUE(passed);
+
+    std::mt19937 gen(21);
+    std::uniform_int_distribution<int> coefficient(-9, 9), degree(1, 8), zeros(0, 2);
+    std::uniform_real_distribution<double> uniform(-1, 1);
+    int compared = 0;
+    for (int k = 0; k < 2050; ++k) {
+        std::vector<double> c;
+        if (k < 2000) {
+            c.assign(degree(gen) + 1, 0.0);
+            for (double& v : c) v = coefficient(gen);
+            while (c[0] == 0) c[0] = coefficient(gen);
+            c.resize(c.size() + zeros(gen), 0.0);
+        } else {
+            c.assign(41, 0.0);
+            for (double& v : c) v = uniform(gen);
+        }
+        passed = false;
+        std::vector<RootLine> found = search(c, false, &passed);
+        if (passed) continue;
+        ++compared;
+        std::vector<RootLine> plain = search(c, true, nullptr);
+        ASSERT_EQ(found.size(), plain.size()) << typed_numbers(c);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].kind, plain[i].kind) << typed_numbers(c);
+            EXPECT_TRUE(same_bits(found[i].a, plain[i].a) && same_bits(found[i].b, plain[i].b))
+                << typed_numbers(c);
+        }
+    }
+    EXPECT_GT(compared, 1800) << compared;
+}
