@@ -17,8 +17,13 @@
 //
 // The n-th root, the cosines and the moduli are numkit's own, so the factor found is the
 // same bits on every system.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "console/progress.h"
 #include "poly/polynomial_roots.h"
@@ -100,13 +105,32 @@ double residual_and_rows(const double* a, int n, Factor f, std::vector<double>& 
     return std::isnan(worst) ? INFINITY : worst;
 }
 
+// The bits of a factor: two factors with the same bits take the same steps (equal values
+// need not, where a zero's sign differs).
+std::pair<std::uint64_t, std::uint64_t> bits_of(double u, double v) {
+    return {std::bit_cast<std::uint64_t>(u), std::bit_cast<std::uint64_t>(v)};
+}
+
 // Bairstow's iteration from f; f becomes the best factor seen, whose residual is returned.
+//
+// A step depends on (u, v) alone, and so do its residual and every reason to stop but the
+// count of steps. So where (u, v) comes back with the same bits as at an earlier step, the
+// steps since then repeat until the count runs out: each of their residuals has been
+// compared with the best already (only a strictly smaller one replaces it), none was 0, and
+// no other reason to stop came up. The best stays as it is to the last step, so the
+// iteration stops there with the same result (the last bits often settle into such a cycle
+// of a few steps).
 double iterate(const double* a, int n, Factor& f, std::vector<double>& b,
                std::vector<double>& c) {
     double u = f.u, v = f.v;
     double best = INFINITY;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> met;
+    met.reserve(kStepsPerStart + 1);
     for (int step = 0; step <= kStepsPerStart; ++step) {
         progress_check();  // Ctrl-C, at every step (each is O(n))
+        const std::pair<std::uint64_t, std::uint64_t> now = bits_of(u, v);
+        if (std::find(met.begin(), met.end(), now) != met.end()) break;
+        met.push_back(now);
         // The rows for a step from (u, v) come with its residual; the last residual needs
         // none, and a residual of 0 takes no step.
         double residual = residual_and_rows(a, n, {u, v}, b, c);

@@ -204,6 +204,33 @@ TEST(Bairstow, TakesOutTheOnlyRealQuadraticFactor) {
     EXPECT_NEAR(f->quotient[1], -3, 1e-12);
 }
 
+// Polynomials whose iteration from some start comes back to a factor it met before, with
+// the same bits, well before its count of steps runs out: the factor found is the one the
+// whole count of steps gives, bit for bit (recorded from the iteration run to its count).
+TEST(Bairstow, AnIterationThatComesBackToAFactorEndsWithWhatItsWholeCountGives) {
+    struct Case {
+        std::vector<double> a;
+        double p, q;
+    };
+    const Case cases[] = {
+        {{-8, 2, -1, 7, -3, 3, 1, 1, 8, -8, -9, 1}, 0x1.8821d30b2a70cp+0, 0x1.3aab5038b1e72p-1},
+        {{8, -7, -3, -4, 1, 9, -6, -5, -8, 1}, -0x1.72feab80ab93ap-2, -0x1.69cbc31740837p+0},
+        {{2, 1, -6, 4, -5, -5, -6, -6}, 0x1.c95d692b60d17p-2, 0x1.631e7e83588fep-1},
+        {{6, -6, 3, -4, 5, -6, 9, 2, -6, 1, 1}, 0x1.ec1ebdcf17acfp-1, 0x1.b75d7bfee2a3dp-3},
+        {{-4, -2, -9, -2, 2, -7, 7, -3, 9, 3, 5, -1, 8, -1, 7}, 0x1.017135bead77ep-5,
+         0x1.98a6cc9d93b2bp-1},
+        {{3, 3, 4, 1, -3, -8, -8, -4, -1}, 0x1.73e6912ba7a47p-1, 0x1.50d60a17efe3dp-2},
+    };
+    for (const Case& c : cases) {
+        auto f = bairstow_factor(c.a.data(), static_cast<int>(c.a.size()) - 1);
+        ASSERT_TRUE(f) << typed_numbers(c.a);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(f->p), std::bit_cast<std::uint64_t>(c.p))
+            << typed_numbers(c.a);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(f->q), std::bit_cast<std::uint64_t>(c.q))
+            << typed_numbers(c.a);
+    }
+}
+
 TEST(PolynomialRootsScreen, PrintsTheRootsExactly) {
     struct Case {
         int degree;
