@@ -3,15 +3,19 @@
 // power_lanes_portable.cpp). Everything here has internal linkage, so the compilations never
 // stand in for each other at link time.
 //
-// Lane r of vector k starts at x^first m^r (m^kWidth)^k and each step multiplies it by
+// Lane r of vector k starts at x^first m^(r + kWidth k) and each step multiplies it by
 // m^kLanes, every product as operator*(DoubleDouble, DoubleDouble) forms it (Dekker's exact
 // product, then the two cross terms, then a fast two-sum: 7 u^2), brought back into [1, 2)
-// as integer_power_run does. The powers of m come from products of smaller ones, so m^j errs
-// by at most 7 (j - 1) u^2, and x^first from binary powering by 7 (first - 1) u^2: the
-// errors add up, 7 u^2 a product, to at most 7 (i - 1) u^2 for x^i, within the 8 i u^2 the
-// rounding allows for. The quick rounding test is round_power's: hi is the nearest double
-// when |lo| < 2^-53 - 16 i u^2, hi is not 1 and the result is a normal number; every other
-// lane goes to run.round_slowly.
+// as integer_power_run does. The powers of m come from the squares m^(2^k) (k squarings:
+// 7 (2^k - 1) u^2, as each squaring doubles its factor's error and adds its own), a product
+// of several of them by the sum of their errors and 7 u^2 a product, so m^j, the product of
+// the squares of j's bits, errs by at most 7 (j - 1) u^2, as by binary powering; a product
+// with an exact 1 is exact. The squares serve both x^first and the lanes' starts and step,
+// all formed in vector registers, every lane alike until the starts. The errors add up,
+// 7 u^2 a product, to at most 7 (i - 1) u^2 for x^i, within the 8 i u^2 the rounding allows
+// for. The quick rounding test is round_power's: hi is the nearest double when
+// |lo| < 2^-53 - 16 i u^2, hi is not 1 and the result is a normal number; every other lane
+// goes to run.round_slowly.
 #include <cstring>
 
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -89,14 +93,77 @@ inline void normalise(V& h, V& l, I& exps) {
     exps = exps - twice;
 }
 
+// (h, l) 2^exps = (xh, xl) 2^xe times (yh, yl) 2^ye, brought back into [1, 2).
+inline void times(V xh, V xl, I xe, V yh, V yl, I ye, V& h, V& l, I& exps) {
+    V y1, y2;
+    split(yh, y1, y2);
+    multiply(xh, xl, yh, yl, y1, y2, h, l);
+    exps = xe + ye;
+    normalise(h, l, exps);
+}
+
 void power_lanes_impl(const PowerLanes& run) {
-    const V Mh = splat<V>(run.small_hi[kLanes]), Ml = splat<V>(run.small_lo[kLanes]);
+    const V one = splat<V>(1.0);
+    const V zero = splat<V>(0.0);
+    const I none = splat<I>(0LL);
+    // The squares m^(2^k) (exponents of m's powers count halvings only), each as many as the
+    // lanes' step, their starts and x^first need.
+    int top = 0;
+    while ((1 << top) < kLanes || (run.first >> top) > 1) ++top;
+    V sq_h[32], sq_l[32];
+    I sq_e[32];
+    sq_h[0] = splat<V>(run.m);
+    sq_l[0] = zero;
+    sq_e[0] = none;
+    for (int k = 1; k <= top; ++k)
+        times(sq_h[k - 1], sq_l[k - 1], sq_e[k - 1], sq_h[k - 1], sq_l[k - 1], sq_e[k - 1],
+              sq_h[k], sq_l[k], sq_e[k]);
+    // m^first, the squares of first's bits from the lowest up.
+    V fh = one, fl = zero;
+    I fe = none;
+    bool started = false;
+    for (int k = 0; k <= top; ++k) {
+        if (!((run.first >> k) & 1)) continue;
+        if (!started) {
+            fh = sq_h[k];
+            fl = sq_l[k];
+            fe = sq_e[k];
+            started = true;
+        } else {
+            times(fh, fl, fe, sq_h[k], sq_l[k], sq_e[k], fh, fl, fe);
+        }
+    }
+    // m^r in lane r < kWidth: the squares of r's bits, each lane multiplied by 1 where its
+    // bit is clear.
+    V rh = one, rl = zero;
+    I re = none;
+    {
+        static constexpr long long kIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        const I lane = load<I>(kIndex);
+        for (int k = 0; (1 << k) < kWidth; ++k) {
+            I bit = (lane >> k) & splat<I>(1LL);
+            I set = bit != none;
+            V h = (V)((set & (I)sq_h[k]) | (~set & (I)one));
+            V l = (V)((set & (I)sq_l[k]) | (~set & (I)zero));
+            I e = set & sq_e[k];
+            if (k == 0) {
+                rh = h;
+                rl = l;
+                re = e;
+            } else {
+                times(rh, rl, re, h, l, e, rh, rl, re);
+            }
+        }
+    }
+    int width_log = 0, lanes_log = 0;
+    while ((1 << width_log) < kWidth) ++width_log;
+    while ((1 << lanes_log) < kLanes) ++lanes_log;
+    const V Mh = sq_h[lanes_log], Ml = sq_l[lanes_log];
     V M1, M2;
     split(Mh, M1, M2);
-    const V one = splat<V>(1.0);
     const V quick = splat<V>(0x1p-53), per_power = splat<V>(16 * 0x1p-53 * 0x1p-53);
     const V lanes = splat<V>(static_cast<double>(kLanes));
-    const I step_exp = splat<I>(run.e * kLanes + run.small_halvings[kLanes]);
+    const I step_exp = splat<I>(run.e * kLanes) + sq_e[lanes_log];
     const I low_exp = splat<I>(-1022LL), high_exp = splat<I>(1024LL);
     const I magnitude = splat<I>(0x7fffffffffffffffLL);
 
@@ -104,27 +171,35 @@ void power_lanes_impl(const PowerLanes& run) {
     I exps[kVectors];
     U sign;
     {
-        // Lane r of vector k starts at x^first m^r (m^kWidth)^k.
+        // Lane r of vector k starts at x^first m^(r + kWidth k).
         static constexpr double kIota[8] = {0, 1, 2, 3, 4, 5, 6, 7};
         static constexpr unsigned long long kOddLanes[8] = {0, 1ULL << 63, 0, 1ULL << 63,
                                                             0, 1ULL << 63, 0, 1ULL << 63};
-        long long start_exps[kWidth];
-        for (int r = 0; r < kWidth; ++r)
-            start_exps[r] = run.start_exp + run.e * r + run.small_halvings[r];
-        const V sh = splat<V>(run.start_hi), sl = splat<V>(run.start_lo);
-        V s1, s2;
-        split(sh, s1, s2);
-        multiply(load<V>(run.small_hi), load<V>(run.small_lo), sh, sl, s1, s2, hi[0], lo[0]);
-        exps[0] = load<I>(start_exps);
-        normalise(hi[0], lo[0], exps[0]);
-        const V Wh = splat<V>(run.small_hi[kWidth]), Wl = splat<V>(run.small_lo[kWidth]);
-        V W1, W2;
-        split(Wh, W1, W2);
-        const I width_exp = splat<I>(run.e * kWidth + run.small_halvings[kWidth]);
+        static constexpr long long kLaneIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        const I lane_exps = splat<I>(run.e * static_cast<long long>(run.first)) +
+                            splat<I>(run.e) * load<I>(kLaneIndex);
+        times(rh, rl, re, fh, fl, fe, hi[0], lo[0], exps[0]);
+        exps[0] = exps[0] + lane_exps;
+        // Vector k from vector 0 by m^(kWidth k), the squares of kWidth k's bits, so the
+        // vectors' starts do not wait on each other.
         for (int k = 1; k < kVectors; ++k) {
-            multiply(hi[k - 1], lo[k - 1], Wh, Wl, W1, W2, hi[k], lo[k]);
-            exps[k] = exps[k - 1] + width_exp;
-            normalise(hi[k], lo[k], exps[k]);
+            const int j = kWidth * k;
+            V wh = one, wl = zero;
+            I we = none;
+            bool started = false;
+            for (int b = width_log; (1 << b) <= j; ++b) {
+                if (!((j >> b) & 1)) continue;
+                if (!started) {
+                    wh = sq_h[b];
+                    wl = sq_l[b];
+                    we = sq_e[b];
+                    started = true;
+                } else {
+                    times(wh, wl, we, sq_h[b], sq_l[b], sq_e[b], wh, wl, we);
+                }
+            }
+            times(hi[0], lo[0], exps[0], wh, wl, we, hi[k], lo[k], exps[k]);
+            exps[k] = exps[k] + splat<I>(run.e * j);
         }
         for (int k = 0; k < kVectors; ++k)
             index[k] = splat<V>(static_cast<double>(run.first + kWidth * k)) + load<V>(kIota);
@@ -134,7 +209,8 @@ void power_lanes_impl(const PowerLanes& run) {
         if (!run.negative_base) sign = splat<U>(0ULL);
     }
 
-    // The last group may be short: its lanes past run.to are formed but not stored.
+    // The last group may be short: its lanes past run.to are formed but not stored (nor
+    // rounded slowly).
     for (int base = run.first;; base += kLanes) {
         I open = splat<I>(0LL), ok[kVectors];
         U bits[kVectors];
@@ -149,30 +225,28 @@ void power_lanes_impl(const PowerLanes& run) {
             open |= ~ok[k];
         }
         const bool last = base + kLanes > run.to;
-        int stored = kLanes;  // lanes stored from bits, in whole vectors
         if (!last) {
             for (int k = 0; k < kVectors; ++k)
                 std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
         } else {
-            stored = (run.to - base + 1) / kWidth * kWidth;
-            for (int k = 0; k < stored / kWidth; ++k)
-                std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
+            // The short group through a buffer: whole vectors in, the lanes wanted out.
+            double tail[kLanes];
+            for (int k = 0; k < kVectors; ++k)
+                std::memcpy(tail + kWidth * k, &bits[k], sizeof bits[k]);
+            std::memcpy(run.out + base, tail, sizeof(double) * (run.to - base + 1));
         }
-        if (stored < kLanes || any_lane(open)) {
+        if (any_lane(open)) {
             double h[kLanes], l[kLanes];
             long long ex[kLanes], good[kLanes];
-            unsigned long long b[kLanes];
             for (int k = 0; k < kVectors; ++k) {
                 std::memcpy(h + kWidth * k, &hi[k], sizeof hi[k]);
                 std::memcpy(l + kWidth * k, &lo[k], sizeof lo[k]);
                 std::memcpy(ex + kWidth * k, &exps[k], sizeof exps[k]);
                 std::memcpy(good + kWidth * k, &ok[k], sizeof ok[k]);
-                std::memcpy(b + kWidth * k, &bits[k], sizeof bits[k]);
             }
             for (int j = 0; j < kLanes && base + j <= run.to; ++j) {
                 int i = base + j;
                 if (!good[j]) run.out[i] = run.round_slowly(run.context, h[j], l[j], ex[j], i);
-                else if (j >= stored) std::memcpy(run.out + i, b + j, sizeof(double));
             }
         }
         if (last) break;
