@@ -293,10 +293,12 @@ void integer_power_run(double x, int from, int to, double* powers) {
     Unpacked u = unpack(x);
     bool negative_base = std::signbit(x);
     const PowerLanesKernel& kernel = power_lanes_kernel();
-    if (to - first + 1 >= kernel.lanes) {
+    // The lanes form a group of powers in about the time a few scalar products take, and
+    // their start needs no binary powering: a run of a quarter of the lanes pays for them.
+    if (4 * (to - first + 1) >= kernel.lanes) {
         // Millions of powers take a good part of a second: Ctrl-C is looked at between
         // blocks. Each power is rounded correctly, so where a block starts changes no bit;
-        // the last block takes the remainder, so none is shorter than the lanes.
+        // the last block takes the remainder.
         constexpr int kBlock = 1 << 16;
         for (int begin = first; begin <= to;) {
             progress_check();
