@@ -93,77 +93,65 @@ inline void normalise(V& h, V& l, I& exps) {
     exps = exps - twice;
 }
 
-// (h, l) 2^exps = (xh, xl) 2^xe times (yh, yl) 2^ye, brought back into [1, 2).
-inline void times(V xh, V xl, I xe, V yh, V yl, I ye, V& h, V& l, I& exps) {
+// A power of m in every lane: (h + l) 2^e, h in [1, 2), e the halvings.
+struct Power {
+    V h, l;
+    I e;
+};
+
+// x y, brought back into [1, 2).
+inline Power times(const Power& x, const Power& y) {
     V y1, y2;
-    split(yh, y1, y2);
-    multiply(xh, xl, yh, yl, y1, y2, h, l);
-    exps = xe + ye;
-    normalise(h, l, exps);
+    split(y.h, y1, y2);
+    Power r;
+    multiply(x.h, x.l, y.h, y.l, y1, y2, r.h, r.l);
+    r.e = x.e + y.e;
+    normalise(r.h, r.l, r.e);
+    return r;
 }
 
 void power_lanes_impl(const PowerLanes& run) {
+    static_assert(kVectors <= 4, "vector starts from two squares");
     const V one = splat<V>(1.0);
     const V zero = splat<V>(0.0);
     const I none = splat<I>(0LL);
-    // The squares m^(2^k) (exponents of m's powers count halvings only), each as many as the
-    // lanes' step, their starts and x^first need.
-    int top = 0;
-    while ((1 << top) < kLanes || (run.first >> top) > 1) ++top;
-    V sq_h[32], sq_l[32];
-    I sq_e[32];
-    sq_h[0] = splat<V>(run.m);
-    sq_l[0] = zero;
-    sq_e[0] = none;
-    for (int k = 1; k <= top; ++k)
-        times(sq_h[k - 1], sq_l[k - 1], sq_e[k - 1], sq_h[k - 1], sq_l[k - 1], sq_e[k - 1],
-              sq_h[k], sq_l[k], sq_e[k]);
-    // m^first, the squares of first's bits from the lowest up.
-    V fh = one, fl = zero;
-    I fe = none;
-    bool started = false;
-    for (int k = 0; k <= top; ++k) {
-        if (!((run.first >> k) & 1)) continue;
-        if (!started) {
-            fh = sq_h[k];
-            fl = sq_l[k];
-            fe = sq_e[k];
-            started = true;
-        } else {
-            times(fh, fl, fe, sq_h[k], sq_l[k], sq_e[k], fh, fl, fe);
-        }
-    }
-    // m^r in lane r < kWidth: the squares of r's bits, each lane multiplied by 1 where its
-    // bit is clear.
-    V rh = one, rl = zero;
-    I re = none;
-    {
-        static constexpr long long kIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-        const I lane = load<I>(kIndex);
-        for (int k = 0; (1 << k) < kWidth; ++k) {
-            I bit = (lane >> k) & splat<I>(1LL);
-            I set = bit != none;
-            V h = (V)((set & (I)sq_h[k]) | (~set & (I)one));
-            V l = (V)((set & (I)sq_l[k]) | (~set & (I)zero));
-            I e = set & sq_e[k];
-            if (k == 0) {
-                rh = h;
-                rl = l;
-                re = e;
-            } else {
-                times(rh, rl, re, h, l, e, rh, rl, re);
-            }
-        }
-    }
     int width_log = 0, lanes_log = 0;
     while ((1 << width_log) < kWidth) ++width_log;
     while ((1 << lanes_log) < kLanes) ++lanes_log;
-    const V Mh = sq_h[lanes_log], Ml = sq_l[lanes_log];
+    int top = lanes_log;  // the last square needed
+    while ((run.first >> top) > 1) ++top;
+
+    // One pass over the squares s = m^(2^k), kept in registers (the chain of squarings is
+    // what a run's start waits on): m^first from first's bits, m^r in lane r < kWidth from
+    // r's bits (the lanes whose bit is clear multiplied by 1), m^kWidth and m^(2 kWidth)
+    // for the vectors' starts, m^kLanes for the step.
+    Power s{splat<V>(run.m), zero, none};
+    Power f{one, zero, none}, r{one, zero, none}, w1 = r, w2 = r, step = r;
+    bool started = false;
+    static constexpr long long kIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const I lane = load<I>(kIndex);
+    for (int k = 0;; ++k) {
+        if ((run.first >> k) & 1) {
+            f = started ? times(f, s) : s;
+            started = true;
+        }
+        if (k < width_log) {
+            I set = ((lane >> k) & splat<I>(1LL)) != none;
+            Power b{(V)((set & (I)s.h) | (~set & (I)one)), (V)(set & (I)s.l), set & s.e};
+            r = k == 0 ? b : times(r, b);
+        }
+        if (k == width_log) w1 = s;
+        if (k == width_log + 1) w2 = s;
+        if (k == lanes_log) step = s;
+        if (k == top) break;
+        s = times(s, s);
+    }
+    const V Mh = step.h, Ml = step.l;
     V M1, M2;
     split(Mh, M1, M2);
     const V quick = splat<V>(0x1p-53), per_power = splat<V>(16 * 0x1p-53 * 0x1p-53);
     const V lanes = splat<V>(static_cast<double>(kLanes));
-    const I step_exp = splat<I>(run.e * kLanes) + sq_e[lanes_log];
+    const I step_exp = splat<I>(run.e * kLanes) + step.e;
     const I low_exp = splat<I>(-1022LL), high_exp = splat<I>(1024LL);
     const I magnitude = splat<I>(0x7fffffffffffffffLL);
 
@@ -178,28 +166,17 @@ void power_lanes_impl(const PowerLanes& run) {
         static constexpr long long kLaneIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
         const I lane_exps = splat<I>(run.e * static_cast<long long>(run.first)) +
                             splat<I>(run.e) * load<I>(kLaneIndex);
-        times(rh, rl, re, fh, fl, fe, hi[0], lo[0], exps[0]);
-        exps[0] = exps[0] + lane_exps;
-        // Vector k from vector 0 by m^(kWidth k), the squares of kWidth k's bits, so the
-        // vectors' starts do not wait on each other.
-        for (int k = 1; k < kVectors; ++k) {
-            const int j = kWidth * k;
-            V wh = one, wl = zero;
-            I we = none;
-            bool started = false;
-            for (int b = width_log; (1 << b) <= j; ++b) {
-                if (!((j >> b) & 1)) continue;
-                if (!started) {
-                    wh = sq_h[b];
-                    wl = sq_l[b];
-                    we = sq_e[b];
-                    started = true;
-                } else {
-                    times(wh, wl, we, sq_h[b], sq_l[b], sq_e[b], wh, wl, we);
-                }
-            }
-            times(hi[0], lo[0], exps[0], wh, wl, we, hi[k], lo[k], exps[k]);
-            exps[k] = exps[k] + splat<I>(run.e * j);
+        Power start = times(r, f);
+        start.e = start.e + lane_exps;
+        // Vector k from vector 0 by m^(kWidth k), the squares of k's bits, so the vectors'
+        // starts do not wait on each other.
+        const Power w3 = kVectors > 3 ? times(w1, w2) : w1;
+        const Power by[4] = {r, w1, w2, w3};
+        for (int k = 0; k < kVectors; ++k) {
+            Power v = k == 0 ? start : times(start, by[k]);
+            hi[k] = v.h;
+            lo[k] = v.l;
+            exps[k] = v.e + (k == 0 ? none : splat<I>(run.e * kWidth * k));
         }
         for (int k = 0; k < kVectors; ++k)
             index[k] = splat<V>(static_cast<double>(run.first + kWidth * k)) + load<V>(kIota);
