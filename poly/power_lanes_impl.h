@@ -206,11 +206,18 @@ void power_lanes_impl(const PowerLanes& run) {
             for (int k = 0; k < kVectors; ++k)
                 std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
         } else {
-            // The short group through a buffer: whole vectors in, the lanes wanted out.
-            double tail[kLanes];
-            for (int k = 0; k < kVectors; ++k)
-                std::memcpy(tail + kWidth * k, &bits[k], sizeof bits[k]);
-            std::memcpy(run.out + base, tail, sizeof(double) * (run.to - base + 1));
+            // The short group: its whole vectors, then the lanes wanted of the next one.
+            const int count = run.to - base + 1;
+            int k = 0;
+            for (; kWidth * (k + 1) <= count; ++k)
+                std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
+            if (k < kVectors) {
+                const U b = bits[k];
+                for (int j = 0; kWidth * k + j < count; ++j) {
+                    const unsigned long long lane = b[j];
+                    std::memcpy(run.out + base + kWidth * k + j, &lane, sizeof lane);
+                }
+            }
         }
         if (any_lane(open)) {
             double h[kLanes], l[kLanes];
