@@ -1,6 +1,6 @@
 """numkit against numpy, side by side: `make bench` (or `make bench QUICK=1`).
 
-Three tables, each a median of several runs, numkit and numpy runs taking turns on the same
+Four tables, each a median of several runs, numkit and numpy runs taking turns on the same
 inputs so that a busy machine slows both alike:
 
   end to end  numkit fed a scripted session (main menu, the screen, back out, exit), output to
@@ -8,6 +8,8 @@ inputs so that a busy machine slows both alike:
               formats, computing and printing the result;
   kernels     the elimination and product kernels alone against numpy/OpenBLAS slogdet,
               solve and @, with one thread and with every core;
+  checks      what the determinant's and the solver's checks add to their kernels on plain
+              input (diagonally dominant), one thread and every core;
   number I/O  numbers read ("%lf") and printed ("%.2f", "%.10f", "%lf") per second.
 
 With --sweep, a fourth table times the kernels (one thread) at a few block and tile sizes
@@ -377,6 +379,35 @@ def kernels(bench, work, orders, repeats, report, pin=None):
     report("")
 
 
+def checks(bench, work, repeats, report, pin=None):
+    """What the determinant's and the solver's checks add to their kernels where the input is
+    plain (no small pivot: diagonally dominant), the checked and the bare kernel taking turns."""
+    cores = os.cpu_count() or 1
+    report("## The checks' cost on plain input\n")
+    report("`det-checked` and `solve-checked` (the kept copy and the check of the result, "
+           "linalg/careful.h) against the bare kernels, on A uniform in (-1, 1) plus n I.\n")
+    report("| kernel | order | threads | bare s | checked s | checked/bare time |")
+    report("|---|---:|---:|---:|---:|---:|")
+    for n in (500, 1000, 2000):
+        rng = np.random.default_rng(3000 + n)
+        fa = write_once(os.path.join(work, "plain-%d.f64" % n),
+                        lambda t: (rng.uniform(-1, 1, (n, n)) + n * np.eye(n)).tofile(t))
+        fb = write_once(os.path.join(work, "plain-b-%d.f64" % n),
+                        lambda t: rng.uniform(-1, 1, (n, n)).tofile(t))
+        for threads in (1, cores):
+            for kernel in ("det", "solve"):
+                bare, checked = [], []
+                for _ in range(3):
+                    for name, into in ((kernel, bare), (kernel + "-checked", checked)):
+                        into += map(float, times_of(pinned(
+                            [bench, name, str(n), str(threads), str(max(2, repeats - 2)), fa, fb],
+                            threads, pin)).split())
+                a, b = statistics.median(bare), statistics.median(checked)
+                report("| %s | %d | %d | %s | %s | %.2f |" % (kernel, n, threads, fmt_s(a),
+                                                             fmt_s(b), b / a))
+    report("")
+
+
 def number_io(bench, work, repeats, report):
     report("## Number input and output (millions of numbers per second)\n")
     cols = 1000
@@ -458,7 +489,8 @@ def main():
     p.add_argument("--build", default="build", help="the Release build directory")
     p.add_argument("--quick", action="store_true", help="fewer runs, no order 4000")
     p.add_argument("--windows", help="also time the Windows build in this folder under wine")
-    p.add_argument("--only", choices=["e2e", "kernels", "io", "sweep", "windows", "roots"],
+    p.add_argument("--only", choices=["e2e", "kernels", "checks", "io", "sweep", "windows",
+                                       "roots"],
                    action="append",
                    help="run only these tables (may be repeated)")
     p.add_argument("--out", help="also write the tables to this file")
@@ -476,7 +508,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     repeats = 3 if args.quick else 5
     orders = [500, 1000, 2000] + ([] if args.quick else [4000])
-    only = set(args.only or ["e2e", "kernels", "io", "windows", "roots"])
+    only = set(args.only or ["e2e", "kernels", "checks", "io", "windows", "roots"])
 
     lines = []
 
@@ -506,6 +538,8 @@ def main():
         end_to_end(numkit, work, repeats, report)
     if "kernels" in only:
         kernels(kernel_bench, work, orders, repeats, report, args.pin)
+    if "checks" in only:
+        checks(kernel_bench, work, repeats, report, args.pin)
     if "io" in only:
         number_io(io_bench, work, repeats, report)
     if sweep_too:

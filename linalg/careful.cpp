@@ -37,6 +37,7 @@ const char kSingularCalledRegular[] =
     "警告：该矩阵是奇异的，顺序消元因舍入误差把它当作了非奇异矩阵，其结果不可信！\n";
 const char kRegularCalledSingular[] =
     "警告：该矩阵并非奇异，顺序消元误判它为奇异，以上结果由列主元消元算出！\n";
+const char kBeyondRange[] = "警告：部分结果超出了双精度数的范围，以上结果可能不准确！\n";
 const char kNearlySingular[] =
     "警告：列主元消元发现该矩阵奇异或接近奇异，以上结果不可信！\n";
 
@@ -203,7 +204,9 @@ Scaled dd_determinant(DdLU& f) {
 
 // x = A^-1 b for one column of b, rounded to double, and err[i], a bound on |error of x[i]|
 // for the relative backward error `rel` of the factors. The column is brought to a largest
-// entry in [0.5, 1) first, so no product leaves the range where it is exact.
+// entry in [0.5, 1) first, so no product leaves the range where it is exact; where A's row
+// scales would then take an entry beyond 2^900 (1 in a row of A scaled by 2^1030), the column
+// is scaled down further, just enough, as Dekker's splitting overflows from about 2^996.
 void dd_solve(DdLU& f, const Matrix& b, int column, double rel, std::vector<double>& x,
               std::vector<double>& err) {
     const int n = f.n;
@@ -211,6 +214,12 @@ void dd_solve(DdLU& f, const Matrix& b, int column, double rel, std::vector<doub
     for (int i = 0; i < n; ++i) big = std::fmax(big, std::fabs(b[i][column]));
     int scale = 0;
     if (big > 0) std::frexp(big, &scale);
+    for (int i = 0; i < n; ++i) {
+        if (b[i][column] == 0.0 || !std::isfinite(b[i][column])) continue;
+        int e;
+        std::frexp(b[i][column], &e);
+        scale = std::max(scale, e - f.row_exp[i] - 900);
+    }
     std::vector<DoubleDouble> y(n);
     for (int i = 0; i < n; ++i)
         y[i] = {std::ldexp(b[f.perm[i]][column], -f.row_exp[f.perm[i]] - scale), 0.0};
@@ -640,6 +649,14 @@ CheckedValue check_determinant(KeptMatrix& kept, const Matrix& eliminated, int n
     return out;
 }
 
+// Whether [I | X] x and y print alike, entry by entry.
+bool same_print(const Matrix& x, const Matrix& y, int n, int w) {
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < w; ++k)
+            if (printed(x[i][k], 10) != printed(y[i][k], 10)) return false;
+    return true;
+}
+
 // The verdict on the careful [I | X] (its X part filled in, with a bound on each entry's
 // error) against what the stated method printed.
 void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kappa,
@@ -650,10 +667,30 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
             for (int k = 0; k < n; ++k) result[i][k] = i == k ? 1.0 : 0.0;
     }
 
-    if (!singular)
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < m; ++c)
-                if (!std::isfinite(result[i][n + c])) return;  // beyond a double's range
+    // Beyond a double's range no printed number can be right: print the careful result where
+    // the stated one prints otherwise, and say so.
+    bool beyond = false;
+    for (int i = 0; i < n && !singular && !beyond; ++i)
+        for (int c = 0; c < m && !beyond; ++c) beyond = !std::isfinite(result[i][n + c]);
+    if (beyond) {
+        // One line for all: the finite entries' bounds, normwise, mean little beside
+        // entries this large (a diagonal matrix would get a condition warning).
+        out.warning = kBeyondRange;
+        // The stated result stands unless an entry of the careful one, trusted, prints
+        // otherwise (an untrusted one cannot contradict it).
+        bool contradicted = !stated;
+        for (int i = 0; i < n && !contradicted; ++i)
+            for (int c = 0; c < m && !contradicted; ++c) {
+                const double v = result[i][n + c];
+                const bool sure = !std::isfinite(v) || trusted(v, bound[i][c], 10);
+                contradicted = sure && printed((*stated)[i][n + c], 10) != printed(v, 10);
+            }
+        if (contradicted) {
+            out.replaced = true;
+            out.result = std::move(result);
+        }
+        return;
+    }
 
     bool good = !singular && std::isfinite(kappa);
     for (int c = 0; c < m && good; ++c)
@@ -680,10 +717,7 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
         out.warning = good ? std::string(kRegularCalledSingular) : ill_conditioned(kappa);
         return;
     }
-    bool same = true;
-    for (int i = 0; i < n && same; ++i)
-        for (int k = 0; k < w && same; ++k)
-            same = printed((*stated)[i][k], 10) == printed(result[i][k], 10);
+    const bool same = same_print(*stated, result, n, w);
     if (good && same) return;
     out.replaced = true;
     out.result = std::move(result);

@@ -348,7 +348,8 @@ bool prints_as_zero(double x) {
     return t == "0.0000" || t == "-0.0000";
 }
 
-// Only the numbers a line prints: a real root's line leaves b at 0 unprinted.
+// Only the numbers a line prints count: a real root's unused b is always 0, and taking it for
+// a printed zero ran the whole search a second time for every polynomial with a real root.
 bool some_print_as_zero(const std::vector<RootLine>& lines) {
     for (const RootLine& l : lines) {
         switch (l.kind) {
@@ -361,7 +362,8 @@ bool some_print_as_zero(const std::vector<RootLine>& lines) {
                 if (prints_as_zero(l.a) || prints_as_zero(l.b)) return true;
                 break;
             case RootLine::kGaveUp:
-            case RootLine::kNothing: break;
+            case RootLine::kNothing:
+                break;
         }
     }
     return false;

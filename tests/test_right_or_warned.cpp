@@ -119,6 +119,28 @@ TEST(RightOrWarned, InverseWithASmallPivotIsRecomputed) {
                   kReplaced + "<pause><pause><clear>");
 }
 
+// A result beyond a double's range prints inf, which no reading makes right: warned. The
+// inverse's other entries stay exact (its scaled right-hand side once overflowed into NaN).
+TEST(RightOrWarned, ResultsBeyondTheRangeAreWarned) {
+    const std::string kBeyond = "警告：部分结果超出了双精度数的范围，以上结果可能不准确！\n";
+    struct Case {
+        std::string out;
+        const char* lines;
+    } cases[] = {
+        {solve_screen("2\n1e-300 1 0 1\n1e300 1\n"),
+         "1.0000000000 0.0000000000 inf \n0.0000000000 1.0000000000 1.0000000000 \n"},
+        {inverse_screen_of("2\n1e-310 0 0 1\n"),
+         "1.0000000000 0.0000000000 inf 0.0000000000 \n"
+         "0.0000000000 1.0000000000 0.0000000000 1.0000000000 \n"},
+        {dialogue("2\n-1e-300 0 0 1\n1\n1e300 2\n", [] { inverse_screen(3); }),
+         "1.0000000000 -0.0000000000 -inf \n0.0000000000 1.0000000000 2.0000000000 \n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(c.out.find(std::string("结果增广矩阵是：\n") + c.lines + kBeyond + "<pause>"),
+                  std::string::npos)
+            << c.out;
+}
+
 // The diagonal's product underflows: the stated test calls A singular, which it is not.
 TEST(RightOrWarned, RegularMatrixCalledSingularIsSolved) {
     std::string out = solve_screen("2\n1e-200 0 0 1e-200\n1 1\n");
