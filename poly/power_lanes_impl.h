@@ -84,12 +84,14 @@ inline void split(V y, V& y1, V& y2) {
     y2 = y - y1;
 }
 
-// Halves (h, l) where h >= 2; the halvings go into exps.
+// Halves (h, l) where h >= 2; the halvings go into exps. The halves are formed beside the
+// comparison and picked by it, so the chain of products waits on the comparison alone.
 inline void normalise(V& h, V& l, I& exps) {
+    const V half = splat<V>(0.5);
     I twice = h >= splat<V>(2.0);
-    V factor = (V)((twice & (I)splat<V>(0.5)) | (~twice & (I)splat<V>(1.0)));
-    h = h * factor;
-    l = l * factor;
+    V hh = h * half, lh = l * half;
+    h = (V)((twice & (I)hh) | (~twice & (I)h));
+    l = (V)((twice & (I)lh) | (~twice & (I)l));
     exps = exps - twice;
 }
 
@@ -149,18 +151,18 @@ void power_lanes_impl(const PowerLanes& run) {
     const V Mh = step.h, Ml = step.l;
     V M1, M2;
     split(Mh, M1, M2);
-    const V quick = splat<V>(0x1p-53), per_power = splat<V>(16 * 0x1p-53 * 0x1p-53);
-    const V lanes = splat<V>(static_cast<double>(kLanes));
+    // The quick test's bound for the run's last power holds for every power of the run (the
+    // bound grows with i): a lane it leaves open only goes the slow, exact way.
+    const V limit = splat<V>(0x1p-53 - 16 * 0x1p-53 * 0x1p-53 * static_cast<double>(run.to));
     const I step_exp = splat<I>(run.e * kLanes) + step.e;
     const I low_exp = splat<I>(-1022LL), high_exp = splat<I>(1024LL);
     const I magnitude = splat<I>(0x7fffffffffffffffLL);
 
-    V hi[kVectors], lo[kVectors], index[kVectors];
+    V hi[kVectors], lo[kVectors];
     I exps[kVectors];
     U sign;
     {
         // Lane r of vector k starts at x^first m^(r + kWidth k).
-        static constexpr double kIota[8] = {0, 1, 2, 3, 4, 5, 6, 7};
         static constexpr unsigned long long kOddLanes[8] = {0, 1ULL << 63, 0, 1ULL << 63,
                                                             0, 1ULL << 63, 0, 1ULL << 63};
         static constexpr long long kLaneIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -178,8 +180,6 @@ void power_lanes_impl(const PowerLanes& run) {
             lo[k] = v.l;
             exps[k] = v.e + (k == 0 ? none : splat<I>(run.e * kWidth * k));
         }
-        for (int k = 0; k < kVectors; ++k)
-            index[k] = splat<V>(static_cast<double>(run.first + kWidth * k)) + load<V>(kIota);
         // kWidth is even: a lane's powers are all odd or all even, the same in every vector.
         sign = load<U>(kOddLanes);
         if (run.first & 1) sign = ~sign & splat<U>(1ULL << 63);
@@ -192,7 +192,6 @@ void power_lanes_impl(const PowerLanes& run) {
         I open = splat<I>(0LL), ok[kVectors];
         U bits[kVectors];
         for (int k = 0; k < kVectors; ++k) {
-            V limit = quick - index[k] * per_power;
             // |lo| < limit, compared as the bits of two non-negative doubles.
             ok[k] = ((I)lo[k] & magnitude) < (I)limit;
             ok[k] &= hi[k] != one;
@@ -238,7 +237,6 @@ void power_lanes_impl(const PowerLanes& run) {
             multiply(hi[k], lo[k], Mh, Ml, M1, M2, hi[k], lo[k]);
             exps[k] = exps[k] + step_exp;
             normalise(hi[k], lo[k], exps[k]);
-            index[k] = index[k] + lanes;
         }
     }
 }

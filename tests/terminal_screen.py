@@ -695,6 +695,11 @@ def case_no_color_keeps_the_default_colours(s):
     check(same_mode(s.mode(), s.before), "the terminal's mode was not restored", s)
 
 
+# Roots that take several seconds on a fast machine (degree 1000 takes about one now): the
+# cases stop them with Ctrl-C after a few seconds of status line.
+LONG_DEGREE = 6000
+
+
 def long_polynomial(degree):
     x, coefficients = 12345, []
     for _ in range(degree + 1):
@@ -709,12 +714,12 @@ ROOTS_STATUS = "正在求方程的根…"
 
 
 def case_time_stopped_is_not_counted(s):
-    """Ctrl-Z while the roots of degree 1000 are computed, 4 s stopped, fg: the time taken
+    """Ctrl-Z while the roots of degree 6000 are computed, 4 s stopped, fg: the time taken
     goes on from where it was."""
     s.expect(MENU_PROMPT)
     s.type("2\r")
     s.expect("请输入方程的最高次数:")
-    degree, coefficients = long_polynomial(1000)
+    degree, coefficients = long_polynomial(LONG_DEGREE)
     s.type(degree)
     s.expect("个方程的系数")
     s.type(coefficients)
@@ -834,12 +839,12 @@ STATUS_RESIZES = {
 
 
 def case_status_line_leaves_nothing_after_a_rewrap():
-    """The roots of degree 1000 at 80 columns, the window resized while the status line shows,
+    """The roots of degree 6000 at 80 columns, the window resized while the status line shows,
     then Ctrl-C: no status text on the screen or in the scrollback."""
     if not shutil.which("tmux"):
         print("tmux is not installed")
         sys.exit(77)
-    degree, coefficients = long_polynomial(1000)
+    degree, coefficients = long_polynomial(LONG_DEGREE)
     for name, widths in STATUS_RESIZES.items():
         t = Tmux(80, 24)
         try:
