@@ -19,6 +19,8 @@ import tempfile
 import termios
 import time
 
+from tmux_window import TmuxWindow
+
 try:
     import pyte
     from pyte import modes as pyte_modes
@@ -695,11 +697,6 @@ def case_no_color_keeps_the_default_colours(s):
     check(same_mode(s.mode(), s.before), "the terminal's mode was not restored", s)
 
 
-# Roots that take several seconds on a fast machine (degree 1000 takes about one now): the
-# cases stop them with Ctrl-C after a few seconds of status line.
-LONG_DEGREE = 6000
-
-
 def long_polynomial(degree):
     x, coefficients = 12345, []
     for _ in range(degree + 1):
@@ -711,10 +708,13 @@ def long_polynomial(degree):
 
 
 ROOTS_STATUS = "正在求方程的根…"
+# Roots that take seconds to find (about 9 s here; degree 1500 takes under 3 s), so a test has
+# time to act while the status line shows; the tests cancel them.
+LONG_DEGREE = 6000
 
 
 def case_time_stopped_is_not_counted(s):
-    """Ctrl-Z while the roots of degree 6000 are computed, 4 s stopped, fg: the time taken
+    """Ctrl-Z while the roots of a long polynomial are computed, 4 s stopped, fg: the time taken
     goes on from where it was."""
     s.expect(MENU_PROMPT)
     s.type("2\r")
@@ -780,51 +780,14 @@ def case_a_megabyte_line_is_edited_at_once(s):
     s.expect_restored(exited(0))
 
 
-class Tmux:
-    """numkit in a tmux window of its own server: a terminal that rewraps what it shows when
-    it is made narrower or wider, as most do (pyte does not)."""
+class Tmux(TmuxWindow):
+    """numkit in a tmux window of its own."""
 
     def __init__(self, cols, rows):
-        self.folder = tempfile.mkdtemp(prefix="numkit-tmux-")
-        self.socket = os.path.join(self.folder, "socket")
-        command = "env LC_ALL=C.UTF-8 TERM=tmux-256color %s" % BINARY
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "n", "-x", str(cols),
-                  "-y", str(rows), command)
-        self.tmux("set-option", "-g", "remain-on-exit", "on")
-        self.tmux("set-option", "-g", "history-limit", "5000")
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-u", "-S", self.socket, *args], capture_output=True,
-                              text=True, check=True).stdout
-
-    def text(self):
-        """The window's screen and its scrollback."""
-        return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "n")
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "n")
+        super().__init__("env LC_ALL=C.UTF-8 TERM=tmux-256color %s" % BINARY, cols, rows)
 
     def expect(self, text):
-        deadline = time.monotonic() + GUARD
-        while text not in self.screen():
-            check(time.monotonic() < deadline, "never shown: %s\n%s" % (text, self.screen()))
-            time.sleep(0.05)
-
-    def type(self, text, enter=True):
-        # Through a paste buffer: a key list that long is more than one tmux command takes.
-        with open(os.path.join(self.folder, "keys"), "w") as f:
-            f.write(text)
-        self.tmux("load-buffer", os.path.join(self.folder, "keys"))
-        self.tmux("paste-buffer", "-d", "-t", "n")
-        if enter:
-            self.tmux("send-keys", "-t", "n", "Enter")
-
-    def resize(self, cols):
-        self.tmux("resize-window", "-t", "n", "-x", str(cols))
-
-    def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
-        shutil.rmtree(self.folder, ignore_errors=True)
+        check(self.shows(text, GUARD), "never shown: %s\n%s" % (text, self.screen()))
 
 
 # Widths the window takes in turn while the status line of a long computation is shown, each
@@ -839,7 +802,7 @@ STATUS_RESIZES = {
 
 
 def case_status_line_leaves_nothing_after_a_rewrap():
-    """The roots of degree 6000 at 80 columns, the window resized while the status line shows,
+    """The roots of a long polynomial at 80 columns, the window resized while the status line shows,
     then Ctrl-C: no status text on the screen or in the scrollback."""
     if not shutil.which("tmux"):
         print("tmux is not installed")
