@@ -11,11 +11,14 @@
 //
 // KERNEL: det (determinant_by_elimination of A), solve (the solver's Gauss-Jordan reduction of
 // [A | b] without its printing, b the first column of B) or product (A * B, both N x N);
-// det-checked and solve-checked: the same with what the screens add, the copy the
-// determinant's check keeps and the check of the result (linalg/careful.h).
+// det-checked and solve-checked: the same with what the screens add, the check of the result
+// (linalg/careful.h); the copy the determinant's check keeps and the room of the solver's
+// factors are made outside the timing, as the screens make them before the computation (the
+// copy while reading the matrix, the factors' room with the augmented matrix).
 // THREADS: kernel threads, 0 for every core. Prints the seconds of each run on one line.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,13 +131,19 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeats; ++r) {
         // The copy the kernel works on is made outside the timing.
         Matrix work;
+        double largest_a = 0, largest_b = 0;
         if (base == "det") {
             work = a.copy();
         } else if (base == "solve") {
             work = Matrix(n, n + 1);
+            // The solver's copy into [A | b] also finds their largest entries for the check.
             for (int i = 0; i < n; ++i) {
-                for (int k = 0; k < n; ++k) work[i][k] = a[i][k];
+                for (int k = 0; k < n; ++k) {
+                    work[i][k] = a[i][k];
+                    largest_a = std::fmax(largest_a, std::fabs(a[i][k]));
+                }
                 work[i][n] = b[i][0];
+                largest_b = std::fmax(largest_b, std::fabs(b[i][0]));
             }
         } else if (base == "product") {
             work = Matrix(n, n);
@@ -142,25 +151,30 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unknown kernel %s\n", kernel.c_str());
             return 2;
         }
-        Matrix b1;
+        Matrix b1, factors;
         if (checked && base == "solve") {
+            // The solver makes the factors' room with the augmented matrix, as here.
+            if (check_uses_factors(n)) factors = Matrix(n, n);
             b1 = Matrix(n, 1);
             for (int i = 0; i < n; ++i) b1[i][0] = b[i][0];
         }
+        // The screen keeps its copy of the matrix as it reads it.
+        KeptMatrix typed;
+        if (base == "det" && checked) typed = keep_for_check(work, n);
         auto start = std::chrono::steady_clock::now();
         if (base == "det" && checked) {
-            KeptMatrix typed = keep_for_check(work, n);
-            double value = determinant_by_elimination(work, n);
-            sink = check_determinant(typed, work, n, value).value;
+            bool exchanged = false;
+            double value = determinant_by_elimination(work, n, &exchanged);
+            sink = check_determinant(typed, work, n, value, exchanged).value;
         } else if (base == "det") {
             sink = determinant_by_elimination(work, n);
         } else if (base == "solve" && checked) {
             double largest_u = 0;
-            Matrix factors;
             bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u,
                                         check_uses_factors(n) ? &factors : nullptr);
             CheckedSolution c =
-                check_solution(a, n, b1, 1, regular ? &work : nullptr, largest_u, &factors);
+                check_solution(a, n, b1, 1, regular ? &work : nullptr, largest_u, &factors, largest_a,
+                               largest_b);
             sink = c.replaced ? c.result[0][n] : work[0][n];
         } else if (base == "solve") {
             gauss_jordan(work, n, n + 1);

@@ -19,6 +19,7 @@
 #include "linalg/condition_estimate.h"
 #include "linalg/elimination.h"
 #include "linalg/kernel_threads.h"
+#include "linalg/matrix_io.h"
 #include "platform/double_double.h"
 
 namespace {
@@ -67,6 +68,23 @@ double last_digit(double x, int decimals) {
 
 bool trusted(double x, double error, int decimals) {
     return std::isfinite(x) && error <= 0.02 * last_digit(x, decimals);
+}
+
+// Whether x, printed with `decimals` (6 or 10), is right wherever within err of it the exact
+// value lies: no rounding boundary of those decimals in [x - err, x + err]; where they lie
+// beyond a double's precision, err small against the ninth significant digit.
+bool vouched(double x, double err, int decimals) {
+    const double unit = decimals == 6 ? 1e-6 : 1e-10;
+    if (!std::isfinite(x) || !(err < HUGE_VAL)) return false;
+    const double ax = std::fabs(x);
+    if (ax * 0x1p-52 > unit) return trusted(x, err, decimals);
+    // The distance to the nearest boundary, from x scaled to units (its rounding, below
+    // s 2^-52 units, taken off); only near a boundary are the two ends printed.
+    const double s = ax / unit;
+    const double gap = std::fabs(s - std::floor(s) - 0.5) - s * 0x1p-51 - 1e-6;
+    if (gap * unit > err) return true;
+    const double wide = err + 4 * kDoubleU * ax;
+    return printed(x - wide, decimals) == printed(x + wide, decimals);
 }
 
 // A value m 2^e, m in [0.5, 1) or 0, so that a product of many pivots neither overflows nor
@@ -368,23 +386,6 @@ void refine_column(const Matrix& a, const Matrix& lu, const std::vector<int>& or
         for (int i = 0; i < n; ++i) bound[i][c] = std::fmax(bound[i][c], (rel + 1) * x_norm);
 }
 
-// Whether x, printed with 10 decimals, is right wherever within err of it the exact value
-// lies: no rounding boundary of those decimals in [x - err, x + err]; where they lie beyond
-// a double's precision, err small against the ninth significant digit.
-bool holds(double x, double err) {
-    constexpr double kUnit = 1e-10;
-    if (!std::isfinite(x) || !(err < HUGE_VAL)) return false;
-    const double ax = std::fabs(x);
-    if (ax * 0x1p-52 > kUnit) return trusted(x, err, 10);
-    // The distance to the nearest boundary, from x scaled to units (its rounding, below
-    // s 2^-52 units, taken off); only near a boundary are the two ends printed.
-    const double s = ax / kUnit;
-    const double gap = std::fabs(s - std::floor(s) - 0.5) - s * 0x1p-51 - 1e-6;
-    if (gap * kUnit > err) return true;
-    const double wide = err + 4 * kDoubleU * ax;
-    return printed(x - wide, 10) == printed(x + wide, 10);
-}
-
 // The sum of r[k] y[k] over k0 <= k < k1, in four sums side by side.
 double dot(const double* r, const double* y, int k0, int k1) {
     double s[4] = {0, 0, 0, 0};
@@ -398,10 +399,7 @@ double dot(const double* r, const double* y, int k0, int k1) {
 // x := (L U)^-1 x, for the check's corrections only (their rounding is bounded there, not
 // their bits).
 void quick_solve(const Matrix& lu, std::vector<double>& x) {
-    const int n = static_cast<int>(x.size());
-    for (int i = 0; i < n; ++i) x[i] -= dot(lu[i], x.data(), 0, i);
-    for (int i = n - 1; i >= 0; --i) x[i] = (x[i] - dot(lu[i], x.data(), i + 1, n)) / lu[i][i];
-    progress_check();
+    solve_with_factors(lu, static_cast<int>(x.size()), x);
 }
 
 // d := (L U)^-1 (rhs - A x), the residual in double-double from the typed A.
@@ -492,9 +490,17 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
     run_parts(parts, [&](int p) {
         const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
         const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
-        for (int i = i0; i < i1; ++i)
-            for (int k = 0; k < n; ++k)
-                off[p] |= !(std::fabs(stated[i][k] - (i == k ? 1.0 : 0.0)) < 0.4e-10);
+        double worst = 0;
+        bool nan = false;
+        for (int i = i0; i < i1; ++i) {
+            const double* r = stated[i];
+            for (int k = 0; k < n; ++k) {
+                const double v = std::fabs(r[k] - (i == k ? 1.0 : 0.0));
+                worst = v > worst ? v : worst;
+                nan |= v != v;
+            }
+        }
+        off[p] = nan || !(worst < 0.4e-10);
     });
     for (char o : off)
         if (o) return false;
@@ -540,7 +546,7 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
             return false;
         if (by_column) {
             for (int i = 0; i < n; ++i)
-                if (!holds(stated[i][n + t], std::fabs(d1[i]) + 10 * n2)) return false;
+                if (!vouched(stated[i][n + t], std::fabs(d1[i]) + 10 * n2, 10)) return false;
         } else {
             for (int i = 0; i < n; ++i)
                 row_err[i] = std::fmax(row_err[i], std::fabs(d1[i]) + 10 * n2);
@@ -551,9 +557,87 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
             const double err = kCombinations * row_err[i];
             const double* si = stated[i] + n;
             for (int k = 0; k < m; ++k)
-                if (!holds(si[k], err)) return false;
+                if (!vouched(si[k], err, 10)) return false;
         }
     return true;
+}
+
+// The factors the forward elimination of a determinant left, summed up in one pass: U on and
+// above the diagonal, and below it a[j][k], j > k, the entry pivot k eliminated, which divided
+// by the pivot is the multiplier L[j][k] used, bit for bit.
+struct FactorSums {
+    double largest_u = 0;  // the largest |U entry|, NaN where one is a NaN or infinite
+    double l_norm = 0;     // ||L||_inf, the unit diagonal included
+    double u_norm = 0;     // ||U||_inf
+};
+
+// The sum of |r[k]| w[k] (or of |r[k]| without w) over k0 <= k < k1, and the largest |r[k]|
+// into `largest`, in four sums side by side.
+double abs_sum(const double* r, const double* w, int k0, int k1, double& largest) {
+    double s[4] = {0, 0, 0, 0}, m[4] = {0, 0, 0, 0};
+    int k = k0;
+    for (; k + 4 <= k1; k += 4)
+        for (int t = 0; t < 4; ++t) {
+            const double v = std::fabs(r[k + t]);
+            s[t] += w ? v * w[k + t] : v;
+            m[t] = v > m[t] ? v : m[t];
+        }
+    for (; k < k1; ++k) {
+        const double v = std::fabs(r[k]);
+        s[0] += w ? v * w[k] : v;
+        m[0] = v > m[0] ? v : m[0];
+    }
+    largest = std::fmax(std::fmax(m[0], m[1]), std::fmax(m[2], m[3]));
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+FactorSums factor_sums(const Matrix& a, int n) {
+    std::vector<double> inverse_pivot(n);
+    for (int k = 0; k < n; ++k) inverse_pivot[k] = 1 / std::fabs(a[k][k]);
+    const int parts = parts_for(8.0 * n * n, n);
+    std::vector<FactorSums> part(parts);
+    run_parts(parts, [&](int p) {
+        FactorSums f;
+        bool nan = false;
+        for (int i = static_cast<int>(static_cast<long long>(n) * p / parts);
+             i < static_cast<int>(static_cast<long long>(n) * (p + 1) / parts); ++i) {
+            double row_max, unused;
+            const double u = abs_sum(a[i], nullptr, i, n, row_max);
+            const double l = 1 + abs_sum(a[i], inverse_pivot.data(), 0, i, unused);
+            nan |= !std::isfinite(u);
+            f.largest_u = std::fmax(f.largest_u, row_max);
+            f.u_norm = std::fmax(f.u_norm, u);
+            f.l_norm = std::fmax(f.l_norm, l);
+        }
+        if (nan) f.largest_u = NAN;
+        part[p] = f;
+    });
+    FactorSums all;
+    for (const FactorSums& f : part) {
+        if (std::isnan(f.largest_u)) {
+            all.largest_u = NAN;
+            return all;
+        }
+        all.largest_u = std::fmax(all.largest_u, f.largest_u);
+        all.l_norm = std::fmax(all.l_norm, f.l_norm);
+        all.u_norm = std::fmax(all.u_norm, f.u_norm);
+    }
+    return all;
+}
+
+// Puts L in place of what the determinant's elimination left below the diagonal (the unit
+// diagonal unstored), for the factors of A = L U.
+void multipliers_in_place(Matrix& a, int n) {
+    std::vector<double> pivot(n);
+    for (int k = 0; k < n; ++k) pivot[k] = a[k][k];
+    const int parts = parts_for(8.0 * n * n, n);
+    run_parts(parts, [&](int p) {
+        for (int j = static_cast<int>(static_cast<long long>(n) * p / parts);
+             j < static_cast<int>(static_cast<long long>(n) * (p + 1) / parts); ++j) {
+            double* r = a[j];
+            for (int k = 0; k < j; ++k) r[k] /= pivot[k];
+        }
+    });
 }
 
 }  // namespace
@@ -566,12 +650,17 @@ KeptMatrix keep_for_check(const Matrix& a, int n) {
     KeptMatrix kept;
     kept.a = Matrix::uncleared(a.rows, a.cols);
     const std::size_t row_bytes = a.stride * sizeof(double);
-    kept.largest = largest_over(a, n, n, [](int) { return 0; },
-                                [&](int i) { std::memcpy(kept.a[i], a[i], row_bytes); });
+    std::vector<double> margins(n);
+    kept.largest = largest_over(a, n, n, [](int) { return 0; }, [&](int i) {
+        std::memcpy(kept.a[i], a[i], row_bytes);
+        margins[i] = row_margin(a[i], i, n);
+    });
+    kept.margin = n > 0 ? *std::min_element(margins.begin(), margins.end()) : 0;
     return kept;
 }
 
-CheckedValue check_determinant(KeptMatrix& kept, const Matrix& eliminated, int n, double stated) {
+CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, double stated,
+                               bool exchanged) {
     CheckedValue out;
     out.value = stated;
     Matrix& typed = kept.a;
@@ -604,12 +693,27 @@ CheckedValue check_determinant(KeptMatrix& kept, const Matrix& eliminated, int n
             own.times({eliminated[i][i], 0.0});
             early = eliminated[i][i] == 0.0;
         }
-        const double growth = largest_a > 0 ? largest_upper(eliminated, n, n) / largest_a : 1;
-        const bool in_range = std::isfinite(stated) && (stated == 0.0 || std::fabs(stated) >= 0x1p-1022);
-        if (!early && growth <= kGrowthLimit && in_range) return out;
-        if (!early && growth <= kGrowthLimit && own.value() == stated) {
+        const FactorSums sums = factor_sums(eliminated, n);
+        const double growth = largest_a > 0 ? sums.largest_u / largest_a : 1;
+        const bool in_range = std::isfinite(stated) &&
+                              (std::fabs(stated) >= 0x1p-1022 || own.log10_abs() < -300);
+        if (!early && !exchanged && growth <= kGrowthLimit && in_range) {
+            // Its error, from the factors it left and the condition: where the printed digits
+            // hold within it, the stated value stands. ||A^-1|| comes from Varah's bound where
+            // A is strictly dominant by rows (no pass over the factors), otherwise, or where
+            // that bound is too coarse, from the estimate on the factors.
+            const double lu_norm = sums.l_norm * sums.u_norm;
+            auto holds_with = [&](double inverse_norm) {
+                const double bound = (10 * inverse_norm * lu_norm + 1) * n * kDoubleU;
+                return bound < 0.1 && vouched(stated, bound * std::fabs(stated), 6);
+            };
+            if (kept.margin > 0 && holds_with(1 / kept.margin)) return out;
+            multipliers_in_place(eliminated, n);
+            if (holds_with(inverse_norm_inf_estimate(eliminated, n))) return out;
+        }
+        if (!early && growth <= kGrowthLimit && std::isinf(stated) && own.value() == stated) {
             // Out of range for a double, the value itself: nothing can print it.
-            if (std::isinf(stated)) out.warning = overflowed(own);
+            out.warning = overflowed(own);
             return out;
         }
         const double a_norm = norm1(typed, n);
@@ -642,7 +746,7 @@ CheckedValue check_determinant(KeptMatrix& kept, const Matrix& eliminated, int n
         out.warning = overflowed(careful);
         return out;
     }
-    const bool good = trusted(value, error * std::fabs(value), 6);
+    const bool good = vouched(value, error * std::fabs(value), 6);
     if (good && printed(stated, 6) == printed(value, 6)) return out;
     out.value = value;
     out.warning = good ? std::string(kReplaced) : ill_conditioned(kappa);
@@ -682,7 +786,7 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
         for (int i = 0; i < n && !contradicted; ++i)
             for (int c = 0; c < m && !contradicted; ++c) {
                 const double v = result[i][n + c];
-                const bool sure = !std::isfinite(v) || trusted(v, bound[i][c], 10);
+                const bool sure = !std::isfinite(v) || vouched(v, bound[i][c], 10);
                 contradicted = sure && printed((*stated)[i][n + c], 10) != printed(v, 10);
             }
         if (contradicted) {
@@ -695,7 +799,7 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
     bool good = !singular && std::isfinite(kappa);
     for (int c = 0; c < m && good; ++c)
         for (int i = 0; i < n && good; ++i)
-            good = trusted(result[i][n + c], bound[i][c], 10);
+            good = vouched(result[i][n + c], bound[i][c], 10);
     // Where no double computation can be trusted, whether A is singular decides.
     int exact = -1;
     if (!good && n <= kSmallOrder) exact = exactly_singular(a, n);
@@ -727,23 +831,21 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
 
 bool check_uses_factors(int n) { return n > kSmallOrder; }
 
-void keep_upper(const Matrix& a, int n, Matrix& factors) {
-    const int parts = parts_for(4.0 * n * n, n);
-    run_parts(parts, [&](int p) {
-        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
-        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
-        for (int i = i0; i < i1; ++i) std::copy(a[i] + i, a[i] + n, factors[i] + i);
-    });
+double keep_upper(const Matrix& a, int n, Matrix& factors) {
+    return largest_over(a, n, n, [](int i) { return i; },
+                        [&](int i) { std::copy(a[i] + i, a[i] + n, factors[i] + i); });
 }
 
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
-                               const Matrix* stated, double largest_u, const Matrix* factors) {
+                               const Matrix* stated, double largest_u, const Matrix* factors,
+                               double largest_a, double largest_b) {
     CheckedSolution out;
     const int w = n + m;
     const bool small = n <= kSmallOrder &&
                        static_cast<double>(n) * n * m <= 1.0 * kSmallOrder * kSmallOrder * kSmallOrder;
-    const double largest_a = largest_entry(a, n, n);
-    if (n < 1 || std::isnan(largest_a) || std::isnan(largest_entry(b, n, m))) return out;
+    if (largest_a < 0) largest_a = largest_entry(a, n, n);
+    if (largest_b < 0) largest_b = largest_entry(b, n, m);
+    if (n < 1 || std::isnan(largest_a) || std::isnan(largest_b)) return out;
     if (!small && stated && largest_u <= kGrowthLimit * largest_a && factors &&
         factors->rows == n && stated_holds(a, n, b, m, *stated, *factors))
         return out;

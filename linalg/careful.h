@@ -23,18 +23,22 @@ struct CheckedValue {
     std::string warning;
 };
 
-// What the determinant's check keeps of the matrix as typed: a copy and its largest |entry|
-// (NaN where an entry is a NaN or infinite), both made in one pass in parallel parts, so the
-// check adds no serial first touch of the copy and reads the matrix no second time.
+// What the determinant's check keeps of the matrix as typed: a copy, its largest |entry| (NaN
+// where an entry is a NaN or infinite) and its margin of diagonal dominance, made as it is
+// read (read_matrix_kept) or, for a
+// matrix already in memory, by keep_for_check in one pass in parallel parts.
 struct KeptMatrix {
     Matrix a;
     double largest = 0;
+    double margin = 0;  // of diagonal dominance by rows (linalg/matrix_io.h)
 };
 KeptMatrix keep_for_check(const Matrix& a, int n);
 
-// typed: what keep_for_check kept before the elimination, used up here; eliminated: the
-// matrix after determinant_by_elimination, which returned `stated`.
-CheckedValue check_determinant(KeptMatrix& typed, const Matrix& eliminated, int n, double stated);
+// typed: what was kept before the elimination, used up here; eliminated: the
+// matrix after determinant_by_elimination, which returned `stated` and said whether it
+// exchanged rows; its factors are made from it in place.
+CheckedValue check_determinant(KeptMatrix& typed, Matrix& eliminated, int n, double stated,
+                               bool exchanged);
 
 // What the solver prints: the singular message or [I | X] (the stated matrix, or `result`
 // when replaced), then one warning line or nothing.
@@ -51,15 +55,19 @@ struct CheckedSolution {
 // factors: those of A = L U the stated forward elimination met (gauss_jordan's), where
 // check_uses_factors(n) and they were kept; otherwise nullptr or empty. With them, a result
 // of a large order that shows no growth is checked by its residual (below).
+// largest_a, largest_b: the largest |entry| of a and of b (NaN where one is a NaN or
+// infinite), where the caller found them reading the matrices; negative: found here.
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
                                const Matrix* stated, double largest_u,
-                               const Matrix* factors = nullptr);
+                               const Matrix* factors = nullptr, double largest_a = -1,
+                               double largest_b = -1);
 
 // Whether check_solution at order n wants the stated factors kept.
 bool check_uses_factors(int n);
 
-// Copies U (on and above the diagonal of the forward-eliminated a) into factors, in parallel.
-void keep_upper(const Matrix& a, int n, Matrix& factors);
+// Copies U (on and above the diagonal of the forward-eliminated a) into factors and returns
+// its largest |entry| as largest_upper does, in one pass in parallel parts.
+double keep_upper(const Matrix& a, int n, Matrix& factors);
 
 // The largest |a[i][k]| over i <= k < w, rows 0 ... n-1: U after forward elimination.
 double largest_upper(const Matrix& a, int n, int w);

@@ -13,8 +13,8 @@
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
-double determinant_by_elimination(Matrix& a, int n) {
-    if (!eliminate_forward(a, n, n)) return 0.0;
+double determinant_by_elimination(Matrix& a, int n, bool* exchanged) {
+    if (!eliminate_forward(a, n, n, exchanged)) return 0.0;
     return diagonal_product(a, n);
 }
 
@@ -60,16 +60,18 @@ void determinant_screen() {
         int n = run_for_size(read_order_that_fits, [](int n) {
             if (n == 0) return;
             Matrix a(n, n);
+            // The copy the check keeps of the matrix as typed is made as it is read.
+            KeptMatrix typed{Matrix(n, n), 0.0, 0.0};
             print_text("请输入行列式：\n");
-            read_matrix(a, n, n);
+            typed.largest = read_matrix_kept(a, typed.a, n, n, &typed.margin);
             print_text("你刚输入的行列式是：\n");
             print_matrix(a, n, n, 2, "  ");
             CheckedValue checked;
             {
                 Progress progress("正在计算行列式…");
-                KeptMatrix typed = keep_for_check(a, n);
-                double value = determinant_by_elimination(a, n);
-                checked = check_determinant(typed, a, n, value);
+                bool exchanged = false;
+                double value = determinant_by_elimination(a, n, &exchanged);
+                checked = check_determinant(typed, a, n, value, exchanged);
             }
             print_text("该行列式的值是");
             print_fixed(checked.value, 6, "\n");

@@ -220,7 +220,8 @@ bool exchange_rows(Matrix& a, int n, int w, int i) {
 }  // namespace
 
 namespace {
-bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep = nullptr);
+bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep = nullptr,
+               bool* exchanged = nullptr);
 
 // Partial pivoting for the block of pivots p0 ... pe-1: the panel of the rows p0 ... n-1 is
 // eliminated on a copy, column by column, to see which row holds the largest entry at each
@@ -257,7 +258,10 @@ void choose_pivots(Matrix& a, int n, int w, int p0, int pe, int* swaps) {
 
 }  // namespace
 
-bool eliminate_forward(Matrix& a, int n, int w) { return eliminate(a, n, w, nullptr); }
+bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged) {
+    if (exchanged) *exchanged = false;
+    return eliminate(a, n, w, nullptr, nullptr, exchanged);
+}
 
 bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& multipliers) {
     return eliminate(a, n, w, nullptr, &multipliers);
@@ -283,7 +287,7 @@ void keep_multipliers(const Workspace& ws, Matrix& keep, int n, int p0, int kp) 
     });
 }
 
-bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep) {
+bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep, bool* exchanged) {
     if (n < 2) return true;
     const RowKernels& K = row_kernels();
     // With w == n only the determinant is wanted: columns at or left of a pivot are never
@@ -299,6 +303,7 @@ bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep) {
         if (swaps) choose_pivots(a, n, w, p0, pe, swaps);
         if (a[p0][p0] == 0.0) {
             if (!exchange_rows(a, n, w, p0)) return false;
+            if (exchanged) *exchanged = true;
             // The rows kept so far no longer line up with the exchanged ones.
             if (keep) *keep = Matrix();
             keep = nullptr;

@@ -16,8 +16,12 @@ double elimination_workspace_doubles(double n, double w);
 // At a pivot that is exactly 0.0 the first later row j with a[j][i] != 0.0 moves up and the
 // old pivot row, negated, takes its place (exchanging rows flips the sign and negating one row
 // flips it back, so the determinant is unchanged). Returns false, leaving the rest undone,
-// when column i holds no non-zero entry at or below the pivot.
-bool eliminate_forward(Matrix& a, int n, int w);
+// when column i holds no non-zero entry at or below the pivot. exchanged, when given, is set
+// to whether such an exchange was made.
+// With w == n, pivot i updates only the columns right of it, so afterwards (without an
+// exchange) a[j][i], j > i, still holds the entry that pivot i eliminated: a[j][i] / a[i][i]
+// is the multiplier used, bit for bit.
+bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged = nullptr);
 
 // The same, bit for bit, and each multiplier f[j][i] it used also goes to multipliers[j][i]
 // (j > i; multipliers is n x n, its other entries untouched), so that multipliers and U are

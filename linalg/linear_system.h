@@ -11,7 +11,7 @@
 // |entry| of U after a forward elimination that found a pivot in every column.
 // factors, when given, receives the factors of A = L U that the forward elimination met (the
 // multipliers below the diagonal, U on and above it), or is left empty (0 rows) where a zero
-// pivot made a row exchange or A is singular.
+// pivot made a row exchange or A is singular; an n x n one given is filled in place.
 bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)() = nullptr,
                   double* largest_u = nullptr, Matrix* factors = nullptr);
 

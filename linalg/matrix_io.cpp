@@ -1,5 +1,6 @@
 #include "linalg/matrix_io.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,31 @@ void read_matrix(Matrix& m, int rows, int cols) {
         double* r = m[i];
         for (int j = 0; j < cols; ++j) r[j] = read_double();
     }
+}
+
+double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin) {
+    double largest = 0;
+    bool finite = true;
+    if (margin) *margin = HUGE_VAL;
+    for (int i = 0; i < rows; ++i) {
+        double* r = m[i];
+        double* c = copy[i];
+        for (int j = 0; j < cols; ++j) {
+            const double v = read_double();
+            r[j] = c[j] = v;
+            finite &= std::isfinite(v);
+            largest = std::fmax(largest, std::fabs(v));
+        }
+        if (margin) *margin = std::fmin(*margin, row_margin(r, i, cols));
+    }
+    return finite ? largest : NAN;
+}
+
+double row_margin(const double* row, int i, int n) {
+    double others = 0;
+    for (int k = 0; k < n; ++k)
+        if (k != i) others += std::fabs(row[k]);
+    return std::fabs(row[i]) - others;
 }
 
 void print_matrix(const Matrix& m, int rows, int cols, int decimals, std::string_view sep,

@@ -9,6 +9,8 @@
 // the careful result or a warning follows.
 #include "linalg/linear_system.h"
 
+#include <cmath>
+
 #include "console/console.h"
 #include "console/progress.h"
 #include "linalg/careful.h"
@@ -21,7 +23,7 @@ bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* lar
     {
         ProgressStage forward(0.0, 0.5);
         if (factors) {
-            *factors = Matrix::uncleared(n, n);
+            if (factors->rows != n || factors->cols != n) *factors = Matrix::uncleared(n, n);
             if (!eliminate_forward_keeping(c, n, w, *factors)) {
                 *factors = Matrix();
                 return false;
@@ -30,8 +32,12 @@ bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* lar
             return false;
         }
     }
-    if (factors && factors->rows) keep_upper(c, n, *factors);
-    if (largest_u) *largest_u = largest_upper(c, n, n);
+    if (factors && factors->rows) {
+        const double largest = keep_upper(c, n, *factors);
+        if (largest_u) *largest_u = largest;
+    } else if (largest_u) {
+        *largest_u = largest_upper(c, n, n);
+    }
     if (between_stages) between_stages();
     if (diagonal_product(c, n) == 0.0) return false;
     ProgressStage backward(0.5, 1.0);
@@ -43,18 +49,34 @@ bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* lar
 void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
     const int w = n + m;
     Matrix c(n, w);
+    // The factors' room is made with the augmented matrix, before its echo, so the kernel
+    // does not meet its pages for the first time.
+    Matrix factors = check_uses_factors(n) ? Matrix(n, n) : Matrix();
+    // The largest |entry| of A and of B for the check, found by the copy that reads them.
+    double largest_a = 0, largest_b = 0;
+    bool finite = true;
     for (int i = 0; i < n; ++i) {
-        for (int k = 0; k < n; ++k) c[i][k] = A[i][k];
-        for (int k = 0; k < m; ++k) c[i][n + k] = B[i][k];
+        for (int k = 0; k < n; ++k) {
+            const double v = A[i][k];
+            c[i][k] = v;
+            finite &= std::isfinite(v);
+            largest_a = std::fmax(largest_a, std::fabs(v));
+        }
+        for (int k = 0; k < m; ++k) {
+            const double v = B[i][k];
+            c[i][n + k] = v;
+            finite &= std::isfinite(v);
+            largest_b = std::fmax(largest_b, std::fabs(v));
+        }
     }
+    if (!finite) largest_a = largest_b = NAN;
     print_text("那么增广矩阵是：\n");
     print_matrix(c, n, w, 2, "  ");
     double largest_u = 0;
-    Matrix factors;
     const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u,
                                       check_uses_factors(n) ? &factors : nullptr);
     CheckedSolution checked =
-        check_solution(A, n, B, m, regular ? &c : nullptr, largest_u, &factors);
+        check_solution(A, n, B, m, regular ? &c : nullptr, largest_u, &factors, largest_a, largest_b);
     if (checked.singular || (!regular && !checked.replaced)) {
         print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
         if (!checked.warning.empty()) print_text("\n" + checked.warning);

@@ -39,7 +39,9 @@ Hilbert, rounded and as exact integers, orders 3-13; Lotkin, Pascal, Frank, Kaha
 the 2^(n-1) growth matrix and decimal grids (singular as decimals, not as doubles); exactly
 singular ones (rank n-1 and n-2, integer grids, magic squares).  Lines: plain small integers,
 random lines, x near 1e5 ... 1e9, every x the same, every y the same.  Hurwitz: (s+1)^n with
-its coefficients as doubles, n = 1 ... 80.
+its coefficients as doubles, n = 1 ... 80.  Determinants only, of order 72, 80 and 100:
+diagonally dominant integer matrices, the same with rows scaled to |det| 1e2 ... 1e8,
+integers with 40 added on the diagonal, and those with a small first pivot.
 Also counted: "left ≠ I", entries of the printed left block that do not read as the identity
 (not in the other columns); "eq. differs", fits whose equation line does not repeat b and a.
 numpy runs with its LAPACK/BLAS as installed; at these orders the kernel does not change a
@@ -358,6 +360,59 @@ def matrix_kinds(rng):
                       for j in range(8)] for i in range(8)])
     kinds.append(("singular", [a for a in singular if exactly_singular(a)]))
     return kinds
+
+
+def dyadic_det(a):
+    """The exact determinant of a matrix of doubles, as an mpf: each row brought to integers by
+    its power of two, then Bareiss's elimination (every division exact)."""
+    rows, shift = [], 0
+    for r in a:
+        fr = [fractions.Fraction(v) for v in r]
+        d = max(f.denominator for f in fr)
+        rows.append([int(f * d) for f in fr])
+        shift += d.bit_length() - 1
+    n, sign, prev = len(rows), 1, 1
+    for i in range(n - 1):
+        if rows[i][i] == 0:
+            p = next((j for j in range(i + 1, n) if rows[j][i]), None)
+            if p is None:
+                return mp.mpf(0)
+            rows[i], rows[p], sign = rows[p], rows[i], -sign
+        for j in range(i + 1, n):
+            for k in range(i + 1, n):
+                rows[j][k] = (rows[j][k] * rows[i][i] - rows[j][i] * rows[i][k]) // prev
+        prev = rows[i][i]
+    return mp.mpf(sign * rows[n - 1][n - 1]) / mp.mpf(2) ** shift
+
+
+def large_determinants(rng, count):
+    """Determinant jobs of order 72, 80 and 100, beyond the small orders' double-double check:
+    diagonally dominant integer matrices (huge determinants, nine significant digits); the same
+    with their rows scaled by powers of two to |det| 1e2 ... 1e8 (printed with all six decimals);
+    integers -9..9 with 40 added on the diagonal (not dominant); and those with a00 = 1e-14."""
+    jobs = []
+    names = ("large dominant", "large dominant, |det| 1e2-1e8", "large +40 diagonal",
+             "large small pivot")
+    for t in range(count):
+        n, kind = (72, 80, 100)[t % 3], t % 4
+        a = rand_int_matrix(rng, n)
+        for i in range(n):
+            if kind < 2:
+                a[i][i] = rng.choice((-1, 1)) * rng.randint(10 * n, 12 * n)
+            else:
+                a[i][i] += 40
+        if kind == 1:
+            bits = int(mp.log(abs(dyadic_det(a)), 2)) - int(rng.uniform(7, 27))
+            a = [[math.ldexp(v, -(bits // n + (i < bits % n))) for v in r] for i, r in enumerate(a)]
+        if kind == 3:
+            a[0][0] = 1e-14
+        det = dyadic_det(a)
+        rows = "\n".join(typed(r) for r in a)
+        j = Job(names[kind], f"{n}\n{rows}\n")
+        j.judge = lambda chunk, det=det: parse_det(chunk) and check(parse_det(chunk), [det])
+        j.numpy = check(["%.6f" % np.linalg.det(np.array(a, float))], [det])
+        jobs.append(j)
+    return jobs
 
 
 class MatrixTruth:
@@ -708,6 +763,8 @@ def main():
     ap.add_argument("--sure-digits", type=int, default=SURE_DIGITS, metavar="D",
                     help="significant digits a printed number is held to in full (default 15, "
                          "DBL_DIG); where it shows more, nine")
+    ap.add_argument("--large-dets", type=int, default=48, metavar="N",
+                    help="determinants of order 72 ... 100 (default 48)")
     ap.add_argument("--self-test", action="store_true", help="check the comparison rule and the parsers")
     args = ap.parse_args()
     if args.self_test:
@@ -719,6 +776,7 @@ def main():
 
     rng = random.Random(args.seed)
     jobs = linear_jobs(matrix_kinds(rng), rng)
+    jobs["determinant"] += large_determinants(random.Random(args.seed + 64), args.large_dets)
     jobs["least squares"] = fit_jobs(rng)
     if args.hurwitz_degree > 0:
         jobs["Hurwitz (s+1)^n"] = hurwitz_jobs(args.hurwitz_degree)

@@ -559,14 +559,7 @@ TEST(RightOrWarned, LargeOrdersAgainstMpmath) {
         const std::string& v = (*verdicts)[i];
         SCOPED_TRACE(screens[i] + " " + jobs[t].kind + " n=" + std::to_string(jobs[t].n) + "\n" +
                      shown[i].numbers.substr(0, 300));
-        // A plain determinant at these orders shows no growth and is not checked further:
-        // it is the stated method's, which may miss by one in the last digit where the exact
-        // value lies within its error of a rounding boundary (as LU with pivoting may); only
-        // that it stands unchanged is checked. Systems and inverses are checked by their
-        // residual.
-        if (jobs[t].kind != "plain" || screens[i] != "det") {
-            EXPECT_TRUE(v[0] == '0' || shown[i].warned) << "wrong, not warned";
-        }
+        EXPECT_TRUE(v[0] == '0' || shown[i].warned) << "wrong, not warned";
         // Next to the boundaries the stated solution misses; what is printed does not.
         if (jobs[t].kind == "near a boundary" && screens[i] == "solve") {
             EXPECT_EQ(v[2], '1') << "the stated solution was right: the case shows nothing";
@@ -583,4 +576,117 @@ TEST(RightOrWarned, LargeOrdersAgainstMpmath) {
             EXPECT_EQ(v[0], '0');
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Determinants beyond the double-double checks whose elimination shows no growth, against
+// exact integer arithmetic: plain ones, which stand unwarned, and ones whose exact value lies
+// two units of a double's last place from a rounding boundary of the sixth decimal, where
+// the stated value, within its error, misses about every other time.
+
+namespace {
+
+// For an integer matrix B (its order, then its entries): its rows are to be multiplied by
+// 2^-s_i, s_i = S / n or one more for the first S % n rows, bringing |det| near 3e4; and the
+// entry (0, 0), changed by less than a unit, puts det above (sign +) or below
+// (sign -) a boundary of the sixth decimal: 2 |det| 2^-52 from it. Prints S and that entry.
+const char kNearBoundary[] = R"(
+import sys
+from fractions import Fraction
+
+def det(a):
+    # Bareiss: every division exact.
+    a = [r[:] for r in a]; n = len(a); sign = 1; prev = 1
+    for i in range(n - 1):
+        if a[i][i] == 0:
+            p = next((j for j in range(i + 1, n) if a[j][i]), None)
+            if p is None: return 0
+            a[i], a[p] = a[p], a[i]; sign = -sign
+        for j in range(i + 1, n):
+            for k in range(i + 1, n):
+                a[j][k] = (a[j][k] * a[i][i] - a[j][i] * a[i][k]) // prev
+        prev = a[i][i]
+    return sign * a[n - 1][n - 1]
+
+for line in sys.stdin.read().split('\n'):
+    if not line: continue
+    v = line.split()
+    sign, n = int(v[0]), int(v[1])
+    b = [[int(float(x)) for x in v[2 + i * n: 2 + (i + 1) * n]] for i in range(n)]
+    d, c = det(b), det([r[1:] for r in b[1:]])
+    S = d.bit_length() - 15
+    s0 = S // n + (1 if S % n else 0)
+    value = Fraction(d, 2**S)
+    boundary = (Fraction(int(value * 10**6)) + Fraction(1, 2)) / 10**6
+    target = boundary + sign * 2 * abs(boundary) / 2**52
+    t = (target * 2**S - d) / c
+    print(S, repr(float((b[0][0] + t) / 2**s0)))
+)";
+
+}  // namespace
+
+TEST(RightOrWarned, LargeDeterminantsWithoutGrowth) {
+    std::mt19937 rng(2072);
+    auto integer = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<Job> jobs;
+    std::string input;
+    for (int t = 0; t < 16; ++t) {
+        Job j;
+        j.n = t % 2 ? 100 : 72;
+        const int n = j.n;
+        // Diagonally dominant: plain for an elimination without exchanges. The second pair
+        // has a row of entries as large as the diagonal, dominant by columns only.
+        j.kind = t < 4 ? "plain" : "near a boundary";
+        j.a.resize(n * n);
+        for (double& v : j.a) v = integer(-9, 9);
+        for (int i = 0; i < n; ++i)
+            j.a[i * n + i] = (integer(0, 1) ? 1 : -1) * integer(10 * n, 12 * n);
+        if (t == 2 || t == 3)
+            for (int k = 0; k < n; ++k)
+                if (k != 1) j.a[n + k] = (integer(0, 1) ? 1 : -1) * n;
+        jobs.push_back(j);
+        if (t >= 4)
+            input += (t % 4 < 2 ? "1 " : "-1 ") + std::to_string(n) + " " + typed_numbers(j.a) + "\n";
+    }
+    auto tuned = python_lines(kNearBoundary, input);
+    if (!tuned) GTEST_SKIP() << "no /usr/bin/python3";
+    ASSERT_EQ(tuned->size(), jobs.size() - 4);
+    for (std::size_t t = 4; t < jobs.size(); ++t) {
+        Job& j = jobs[t];
+        std::istringstream line((*tuned)[t - 4]);
+        int S = 0;
+        double a00 = 0;
+        line >> S >> a00;
+        for (int i = 0; i < j.n; ++i)
+            for (int k = 0; k < j.n; ++k)
+                j.a[i * j.n + k] = std::ldexp(j.a[i * j.n + k], -(S / j.n + (i < S % j.n)));
+        j.a[0] = a00;
+    }
+    std::vector<Shown> shown;
+    std::string judged;
+    for (const Job& j : jobs) {
+        shown.push_back(determinant_of(j));
+        judged += "det " + std::to_string(j.n) + " " + typed_numbers(j.a) + "||" +
+                  shown.back().numbers + "|" + shown.back().stated + "\n";
+    }
+    auto verdicts = python_lines(kJudge, judged);
+    if (!verdicts) GTEST_SKIP() << "no /usr/bin/python3 with numpy and mpmath";
+    ASSERT_EQ(verdicts->size(), jobs.size());
+    int stated_wrong = 0;
+    for (std::size_t t = 0; t < jobs.size(); ++t) {
+        const std::string& v = (*verdicts)[t];
+        SCOPED_TRACE(jobs[t].kind + " n=" + std::to_string(jobs[t].n) + ": " + shown[t].numbers +
+                     " (stated " + shown[t].stated + ")");
+        EXPECT_TRUE(v[0] == '0' || shown[t].warned) << "wrong, not warned";
+        if (!shown[t].warned) {
+            EXPECT_EQ(shown[t].numbers, shown[t].stated);
+        }
+        if (jobs[t].kind == "plain") {
+            EXPECT_FALSE(shown[t].warned);
+        } else {
+            stated_wrong += v[4] == '1';
+        }
+    }
+    // Without misses of the stated value the boundaries would show nothing.
+    EXPECT_GE(stated_wrong, 2);
 }
