@@ -148,7 +148,7 @@ std::vector<C> start_points(const double* a, int n) {
 
 }  // namespace
 
-std::vector<C> simultaneous_roots(const double* a, int n) {
+std::vector<C> simultaneous_roots(const double* a, int n, std::vector<double>* steps) {
     if (n < 1) return {};
     for (int k = 0; k <= n; ++k)
         if (!std::isfinite(a[k])) return {};
@@ -194,10 +194,14 @@ std::vector<C> simultaneous_roots(const double* a, int n) {
         if (moving == 0) break;
     }
     stage.emplace(0.5, 1.0);
+    if (steps) steps->assign(z.size(), 0.0);
     for (std::size_t i = 0; i < z.size(); ++i) {
         progress_update(static_cast<double>(i), static_cast<double>(z.size()));
-        z[i] = polish_complex_root(a, n, z[i]);
+        z[i] = polish_complex_root(a, n, z[i], steps ? &(*steps)[i] : nullptr);
     }
-    for (int k = 0; k < zeros; ++k) z.push_back(0);
+    for (int k = 0; k < zeros; ++k) {
+        z.push_back(0);
+        if (steps) steps->push_back(newton_step_size(a, n, 0));
+    }
     return z;
 }

@@ -17,8 +17,13 @@
 //
 // The n-th root, the cosines and the moduli are numkit's own, so the factor found is the
 // same bits on every system.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "console/progress.h"
 #include "poly/polynomial_roots.h"
@@ -36,42 +41,35 @@ struct Factor {
     double v;
 };
 
-// |a(z)| relative to the size of its terms, for both roots z of x^2 + u x + v.
-double root_residual(const double* a, int n, Factor f) {
+// The roots of x^2 + u x + v; false where the discriminant is not a number.
+bool roots_of(Factor f, std::complex<double>& z1, std::complex<double>& z2) {
     double d = f.u * f.u - 4 * f.v;
-    if (d != d) return INFINITY;
+    if (d != d) return false;
     std::complex<double> disc = d >= 0 ? std::complex<double>(std::sqrt(d), 0)
                                        : std::complex<double>(0, std::sqrt(-d));
-    double worst = 0;
-    for (std::complex<double> z : {(-f.u - disc) / 2.0, (-f.u + disc) / 2.0}) {
-        std::complex<double> value = 0;
-        double scale = 0, size = modulus(z.real(), z.imag());
-        for (int k = 0; k <= n; ++k) {
-            if (k % kTermsPerCheck == kTermsPerCheck - 1) progress_check();
-            value = value * z + a[k];
-            scale = scale * size + std::fabs(a[k]);
-        }
-        double v = modulus(value.real(), value.imag());
-        double r = scale > 0 ? v / scale : v;
-        if (!(r <= worst)) worst = r;  // NaN counts as the worst
-    }
-    return std::isnan(worst) ? INFINITY : worst;
+    z1 = (-f.u - disc) / 2.0;
+    z2 = (-f.u + disc) / 2.0;
+    return true;
 }
 
-// Bairstow's iteration from f; f becomes the best factor seen, whose residual is returned.
-double iterate(const double* a, int n, Factor& f, std::vector<double>& b,
-               std::vector<double>& c) {
-    double u = f.u, v = f.v;
-    double best = INFINITY;
-    for (int step = 0; step <= kStepsPerStart; ++step) {
-        progress_check();  // Ctrl-C, at every step (each is O(n))
-        double residual = root_residual(a, n, {u, v});
-        if (residual < best) {
-            best = residual;
-            f = {u, v};
-        }
-        if (residual == 0 || step == kStepsPerStart) break;
-        double b1 = 0, b2 = 0, c1 = 0, c2 = 0;
+// |a(z)| relative to the size of its terms (value and scale from Horner's scheme); NaN
+// counts as the worst.
+double relative(std::complex<double> value, double scale, double worst) {
+    double v = modulus(value.real(), value.imag());
+    double r = scale > 0 ? v / scale : v;
+    return !(r <= worst) ? r : worst;
+}
+
+// One pass over a for a step from f: the residual of both roots z of f, |a(z)| relative to
+// the size of its terms (the worse of the two), and the rows b and c of the divisions by f.
+// Each of the six recurrences has the operations it would have alone; none waits on
+// another, so they run side by side.
+double residual_and_rows(const double* a, int n, Factor f, std::vector<double>& b,
+                         std::vector<double>& c) {
+    const double u = f.u, v = f.v;
+    double b1 = 0, b2 = 0, c1 = 0, c2 = 0;
+    std::complex<double> z1, z2;
+    if (!roots_of(f, z1, z2)) {
         for (int k = 0; k <= n; ++k) {
             if (k % kTermsPerCheck == kTermsPerCheck - 1) progress_check();
             b[k] = a[k] - u * b1 - v * b2;
@@ -83,6 +81,64 @@ double iterate(const double* a, int n, Factor& f, std::vector<double>& b,
                 c1 = c[k];
             }
         }
+        return INFINITY;
+    }
+    std::complex<double> value1 = 0, value2 = 0;
+    double scale1 = 0, scale2 = 0;
+    const double size1 = modulus(z1.real(), z1.imag()), size2 = modulus(z2.real(), z2.imag());
+    for (int k = 0; k <= n; ++k) {
+        if (k % kTermsPerCheck == kTermsPerCheck - 1) progress_check();
+        value1 = value1 * z1 + a[k];
+        scale1 = scale1 * size1 + std::fabs(a[k]);
+        value2 = value2 * z2 + a[k];
+        scale2 = scale2 * size2 + std::fabs(a[k]);
+        b[k] = a[k] - u * b1 - v * b2;
+        b2 = b1;
+        b1 = b[k];
+        if (k < n) {
+            c[k] = b[k] - u * c1 - v * c2;
+            c2 = c1;
+            c1 = c[k];
+        }
+    }
+    double worst = relative(value2, scale2, relative(value1, scale1, 0));
+    return std::isnan(worst) ? INFINITY : worst;
+}
+
+// The bits of a factor: two factors with the same bits take the same steps (equal values
+// need not, where a zero's sign differs).
+std::pair<std::uint64_t, std::uint64_t> bits_of(double u, double v) {
+    return {std::bit_cast<std::uint64_t>(u), std::bit_cast<std::uint64_t>(v)};
+}
+
+// Bairstow's iteration from f; f becomes the best factor seen, whose residual is returned.
+//
+// A step depends on (u, v) alone, and so do its residual and every reason to stop but the
+// count of steps. So where (u, v) comes back with the same bits as at an earlier step, the
+// steps since then repeat until the count runs out: each of their residuals has been
+// compared with the best already (only a strictly smaller one replaces it), none was 0, and
+// no other reason to stop came up. The best stays as it is to the last step, so the
+// iteration stops there with the same result (the last bits often settle into such a cycle
+// of a few steps).
+double iterate(const double* a, int n, Factor& f, std::vector<double>& b,
+               std::vector<double>& c) {
+    double u = f.u, v = f.v;
+    double best = INFINITY;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> met;
+    met.reserve(kStepsPerStart + 1);
+    for (int step = 0; step <= kStepsPerStart; ++step) {
+        progress_check();  // Ctrl-C, at every step (each is O(n))
+        const std::pair<std::uint64_t, std::uint64_t> now = bits_of(u, v);
+        if (std::find(met.begin(), met.end(), now) != met.end()) break;
+        met.push_back(now);
+        // The rows for a step from (u, v) come with its residual; the last residual needs
+        // none, and a residual of 0 takes no step.
+        double residual = residual_and_rows(a, n, {u, v}, b, c);
+        if (residual < best) {
+            best = residual;
+            f = {u, v};
+        }
+        if (residual == 0 || step == kStepsPerStart) break;
         double det = c[n - 2] * c[n - 2] - c[n - 3] * c[n - 1];
         if (det == 0 || !std::isfinite(det)) break;
         double du = (b[n - 1] * c[n - 2] - b[n] * c[n - 3]) / det;

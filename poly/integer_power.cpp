@@ -235,56 +235,12 @@ double round_lane(const void* context, double hi, double lo, long long e, long l
     return round_power(c.negative_base && (i & 1), {hi, lo}, e, bound, c.u, i);
 }
 
-// m^0 ... m^8, m^16 and m^32 of one significand (the powers a kernel's lanes start and step
-// by), each in [1, 2) with its halvings, formed as a tree (m^(a + b) = m^a m^b, a the largest
-// power of two below a + b), so that m^j errs by at most 7 (j - 1) u^2 as by binary powering.
-struct SmallPowers {
-    double m = 0;
-    double hi[kMaxPowerLanes + 1];
-    double lo[kMaxPowerLanes + 1];
-    long long halvings[kMaxPowerLanes + 1];
-};
-
-const SmallPowers& small_powers(double m) {
-    thread_local SmallPowers t;
-    if (t.m == m) return t;  // the runs of one evaluation share it
-    t.m = m;
-    t.hi[0] = 1;
-    t.hi[1] = m;
-    t.lo[0] = t.lo[1] = 0;
-    t.halvings[0] = t.halvings[1] = 0;
-    auto product = [&](int a, int b) {
-        DoubleDouble v = DoubleDouble{t.hi[a], t.lo[a]} * DoubleDouble{t.hi[b], t.lo[b]};
-        long long h = t.halvings[a] + t.halvings[b];
-        if (v.hi >= 2) {
-            v = {v.hi * 0.5, v.lo * 0.5};
-            ++h;
-        }
-        t.hi[a + b] = v.hi;
-        t.lo[a + b] = v.lo;
-        t.halvings[a + b] = h;
-    };
-    for (int a = 1; a < 8; a *= 2)
-        for (int b = 1; b <= a; ++b) product(a, b);
-    product(8, 8);
-    product(16, 16);
-    return t;
-}
-
 // x^first ... x^to by the kernel's chains side by side (power_lanes_impl.h has the error
-// bound); x^first by binary powering.
+// bound), x^first among them.
 void power_run_by_lanes(const PowerLanesKernel& kernel, Unpacked u, bool negative_base,
                         int first, int to, double* out) {
     PowerLanes run;
-    long long halvings;
-    const DoubleDouble start = binary_power(u.m, first, halvings);
-    const SmallPowers& small = small_powers(u.m);
-    run.start_hi = start.hi;
-    run.start_lo = start.lo;
-    run.start_exp = u.e * first + halvings;
-    run.small_hi = small.hi;
-    run.small_lo = small.lo;
-    run.small_halvings = small.halvings;
+    run.m = u.m;
     run.e = u.e;
     run.negative_base = negative_base;
     run.first = first;
@@ -337,10 +293,12 @@ void integer_power_run(double x, int from, int to, double* powers) {
     Unpacked u = unpack(x);
     bool negative_base = std::signbit(x);
     const PowerLanesKernel& kernel = power_lanes_kernel();
-    if (to - first + 1 >= kernel.lanes) {
+    // The lanes form a group of powers in about the time a few scalar products take, and
+    // their start needs no binary powering: a run of a quarter of the lanes pays for them.
+    if (4 * (to - first + 1) >= kernel.lanes) {
         // Millions of powers take a good part of a second: Ctrl-C is looked at between
         // blocks. Each power is rounded correctly, so where a block starts changes no bit;
-        // the last block takes the remainder, so none is shorter than the lanes.
+        // the last block takes the remainder.
         constexpr int kBlock = 1 << 16;
         for (int begin = first; begin <= to;) {
             progress_check();

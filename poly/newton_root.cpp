@@ -32,7 +32,7 @@ std::optional<double> accept(double x) {
 
 }  // namespace
 
-std::optional<double> newton_root(double x0, bool past_flat_points) {
+std::optional<double> newton_root(double x0, bool past_flat_points, bool* passed_flat_point) {
     const double* c = poly_coeffs.data();
     if (poly_degree == 1) return -c[1] / c[0];
 
@@ -61,6 +61,7 @@ std::optional<double> newton_root(double x0, bool past_flat_points) {
             if (!past_flat_points || !(std::fabs(pending) > kLargestPendingStep) ||
                 !std::isfinite(pending))
                 return accept(cur);
+            if (passed_flat_point) *passed_flat_point = true;
             if (step == kNewtonMaxSteps) return std::nullopt;
             prev = cur;
             cur = prev - pending;

@@ -13,8 +13,10 @@ void polynomial_roots_screen();
 // Empty when the iteration does not settle on a finite point within its step bound, or meets
 // a point where the derivative is exactly 0. past_flat_points: a point whose values are
 // within the tolerance but whose next step is not is passed by (false: accepted, as the
-// plain method does).
-std::optional<double> newton_root(double x0, bool past_flat_points = true);
+// plain method does). passed_flat_point, where given, is set when such a point was passed by:
+// otherwise the plain method would have stopped where this one did.
+std::optional<double> newton_root(double x0, bool past_flat_points = true,
+                                  bool* passed_flat_point = nullptr);
 
 // Newton steps allowed before newton_root gives up.
 constexpr int kNewtonMaxSteps = 5000;
@@ -47,8 +49,10 @@ void solve_quadratic(double a, double b, double c);
 // The roots of the program-wide polynomial one at a time, each divided out (the polynomial
 // is left deflated): Newton's iteration, Bairstow's factors where it finds no real root,
 // the quadratic formula last. plain: Newton's iteration accepts any point where |p| is
-// within its tolerance, as the method was first written.
-std::vector<RootLine> roots_one_at_a_time(bool plain);
+// within its tolerance, as the method was first written. passed_flat_point, where given, is
+// set when Newton's iteration passed a point by that the plain method would have stopped at;
+// where it is left false, the plain method gives the same lines.
+std::vector<RootLine> roots_one_at_a_time(bool plain, bool* passed_flat_point = nullptr);
 
 // Prints lines in the screen's formats. A complex pair ends without a line end; whatever
 // follows it starts on a new line.

@@ -116,7 +116,7 @@ void take_out_root(double r) {
 
 }  // namespace
 
-std::vector<RootLine> roots_one_at_a_time(bool plain) {
+std::vector<RootLine> roots_one_at_a_time(bool plain, bool* passed_flat_point) {
     std::vector<RootLine> lines;
     // How far: the work left goes with the square of the degree left.
     const double work = 1.0 * poly_degree * poly_degree;
@@ -131,7 +131,7 @@ std::vector<RootLine> roots_one_at_a_time(bool plain) {
             lines.push_back(quadratic_roots(c[0], c[1], c[2]));
             break;
         }
-        if (std::optional<double> r = newton_root((c[0] + c[1]) / 2, !plain)) {
+        if (std::optional<double> r = newton_root((c[0] + c[1]) / 2, !plain, passed_flat_point)) {
             lines.push_back({RootLine::kReal, *r});
             take_out_root(*r);
             continue;
@@ -162,9 +162,13 @@ double printed(double found, double polished) {
     return std::isfinite(polished) && !same_text(found, polished) ? polished : found;
 }
 
+// z passes the check, its Newton step on a being step.
+bool trusted(std::complex<double> z, double step) {
+    return std::isfinite(z.real()) && std::isfinite(z.imag()) && step <= kLargestTrustedStep;
+}
+
 bool trusted(const std::vector<double>& a, std::complex<double> z) {
-    return std::isfinite(z.real()) && std::isfinite(z.imag()) &&
-           newton_step_size(a.data(), static_cast<int>(a.size()) - 1, z) <= kLargestTrustedStep;
+    return trusted(z, newton_step_size(a.data(), static_cast<int>(a.size()) - 1, z));
 }
 
 // Every printed number polished on the polynomial as typed (a); true when every root
@@ -174,8 +178,9 @@ bool polish_lines(std::vector<RootLine>& lines, const std::vector<double>& a,
     const int n = static_cast<int>(a.size()) - 1;
     bool pass = true;
     auto real = [&](double& x, int times) {
-        double p = polish_real_root(a.data(), n, x);
-        pass = pass && trusted(a, p);
+        double step;
+        double p = polish_real_root(a.data(), n, x, &step);
+        pass = pass && trusted({p, 0}, step);
         polished.insert(polished.end(), times, {p, 0});
         x = printed(x, p);
     };
@@ -190,8 +195,9 @@ bool polish_lines(std::vector<RootLine>& lines, const std::vector<double>& a,
                 real(l.b, 1);
                 break;
             case RootLine::kPair: {
-                std::complex<double> p = polish_complex_root(a.data(), n, {l.a, l.b});
-                pass = pass && trusted(a, p);
+                double step;
+                std::complex<double> p = polish_complex_root(a.data(), n, {l.a, l.b}, &step);
+                pass = pass && trusted(p, step);
                 polished.push_back(p);
                 polished.push_back(std::conj(p));
                 l.a = printed(l.a, p.real());
@@ -226,16 +232,16 @@ bool some_coincide(std::vector<std::complex<double>> roots) {
 
 // Whether each found root lies near its own one of the roots found together: within half
 // the last printed place, the latter's rounding and ten of its Newton steps.
+// steps: the Newton step at each of the roots found together.
 bool match_one_to_one(const std::vector<std::complex<double>>& found,
                       const std::vector<std::complex<double>>& together,
-                      const std::vector<double>& a) {
-    const int n = static_cast<int>(a.size()) - 1;
+                      const std::vector<double>& steps) {
     if (found.size() != together.size()) return false;
     std::vector<double> reach(together.size());
     for (std::size_t j = 0; j < together.size(); ++j) {
         std::complex<double> r = together[j];
         double size = modulus(r.real(), r.imag());
-        reach[j] = kMatchDistance + 1e-12 * size + 10 * newton_step_size(a.data(), n, r);
+        reach[j] = kMatchDistance + 1e-12 * size + 10 * steps[j];
     }
     std::vector<bool> taken(together.size(), false);
     for (std::complex<double> z : found) {
@@ -389,10 +395,14 @@ void print_roots(const BeyondRange& beyond) {
     const std::vector<double> typed = as_checked(given);
     const int n = static_cast<int>(typed.size()) - 1;
     std::vector<RootLine> lines;
+    bool passed_flat_point = false;
     {
         ProgressStage stage(0.0, 0.5);
-        lines = roots_one_at_a_time(false);
+        lines = roots_one_at_a_time(false, &passed_flat_point);
     }
+    // Where Newton's iteration passed no flat point, it stopped wherever the plain method
+    // would have; everything else in the search is the same: these are its lines.
+    const std::vector<RootLine> found = lines;
     std::vector<std::complex<double>> polished;
     bool pass;
     {
@@ -402,11 +412,12 @@ void print_roots(const BeyondRange& beyond) {
     bool warn = beyond.near;
     if (all_finite(typed) && (!pass || some_coincide(polished))) {
         ProgressStage stage(0.6, 0.95);
-        std::vector<std::complex<double>> together = simultaneous_roots(typed.data(), n);
+        std::vector<double> steps;
+        std::vector<std::complex<double>> together = simultaneous_roots(typed.data(), n, &steps);
         bool finite = !together.empty();
         for (std::complex<double> z : together)
             finite = finite && std::isfinite(z.real()) && std::isfinite(z.imag());
-        if (pass && finite && match_one_to_one(polished, together, typed)) {
+        if (pass && finite && match_one_to_one(polished, together, steps)) {
             // The roots found one at a time stand.
         } else if (finite) {
             lines = lines_of(together, typed);
@@ -419,10 +430,14 @@ void print_roots(const BeyondRange& beyond) {
         }
     }
     if (some_print_as_zero(lines)) {
-        ProgressStage stage(0.95, 1.0);
-        poly_coeffs = given;
-        poly_degree = n;
-        keep_signs_of_zeros(lines, roots_one_at_a_time(true));
+        if (passed_flat_point) {
+            ProgressStage stage(0.95, 1.0);
+            poly_coeffs = given;
+            poly_degree = n;
+            keep_signs_of_zeros(lines, roots_one_at_a_time(true));
+        } else {
+            keep_signs_of_zeros(lines, found);
+        }
     }
     print_root_lines(lines);
     bool line_open = !lines.empty() && lines.back().kind == RootLine::kPair;

@@ -7,16 +7,10 @@
 
 constexpr int kMaxPowerLanes = 32;
 
-// x = m 2^e (sign apart), m in [1, 2). x^first = (start_hi + start_lo) 2^start_exp, and
-// m^j = (small_hi[j] + small_lo[j]) 2^small_halvings[j] for j = 0 ... 8, 16 and 32, with
-// start_hi and small_hi[j] in [1, 2).
+// x = m 2^e (sign apart), m in [1, 2). The kernel forms x^first and the powers of m its lanes
+// start and step by from m itself.
 struct PowerLanes {
-    double start_hi;
-    double start_lo;
-    long long start_exp;
-    const double* small_hi;
-    const double* small_lo;
-    const long long* small_halvings;
+    double m;
     long long e;
     bool negative_base;
     int first;      // at least 2

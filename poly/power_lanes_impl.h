@@ -3,15 +3,19 @@
 // power_lanes_portable.cpp). Everything here has internal linkage, so the compilations never
 // stand in for each other at link time.
 //
-// Lane r of vector k starts at x^first m^r (m^kWidth)^k and each step multiplies it by
+// Lane r of vector k starts at x^first m^(r + kWidth k) and each step multiplies it by
 // m^kLanes, every product as operator*(DoubleDouble, DoubleDouble) forms it (Dekker's exact
 // product, then the two cross terms, then a fast two-sum: 7 u^2), brought back into [1, 2)
-// as integer_power_run does. The powers of m come from products of smaller ones, so m^j errs
-// by at most 7 (j - 1) u^2, and x^first from binary powering by 7 (first - 1) u^2: the
-// errors add up, 7 u^2 a product, to at most 7 (i - 1) u^2 for x^i, within the 8 i u^2 the
-// rounding allows for. The quick rounding test is round_power's: hi is the nearest double
-// when |lo| < 2^-53 - 16 i u^2, hi is not 1 and the result is a normal number; every other
-// lane goes to run.round_slowly.
+// as integer_power_run does. The powers of m come from the squares m^(2^k) (k squarings:
+// 7 (2^k - 1) u^2, as each squaring doubles its factor's error and adds its own), a product
+// of several of them by the sum of their errors and 7 u^2 a product, so m^j, the product of
+// the squares of j's bits, errs by at most 7 (j - 1) u^2, as by binary powering; a product
+// with an exact 1 is exact. The squares serve both x^first and the lanes' starts and step,
+// all formed in vector registers, every lane alike until the starts. The errors add up,
+// 7 u^2 a product, to at most 7 (i - 1) u^2 for x^i, within the 8 i u^2 the rounding allows
+// for. The quick rounding test is round_power's: hi is the nearest double when
+// |lo| < 2^-53 - 16 i u^2, hi is not 1 and the result is a normal number; every other lane
+// goes to run.round_slowly.
 #include <cstring>
 
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -80,66 +84,114 @@ inline void split(V y, V& y1, V& y2) {
     y2 = y - y1;
 }
 
-// Halves (h, l) where h >= 2; the halvings go into exps.
+// Halves (h, l) where h >= 2; the halvings go into exps. The halves are formed beside the
+// comparison and picked by it, so the chain of products waits on the comparison alone.
 inline void normalise(V& h, V& l, I& exps) {
+    const V half = splat<V>(0.5);
     I twice = h >= splat<V>(2.0);
-    V factor = (V)((twice & (I)splat<V>(0.5)) | (~twice & (I)splat<V>(1.0)));
-    h = h * factor;
-    l = l * factor;
+    V hh = h * half, lh = l * half;
+    h = (V)((twice & (I)hh) | (~twice & (I)h));
+    l = (V)((twice & (I)lh) | (~twice & (I)l));
     exps = exps - twice;
 }
 
+// A power of m in every lane: (h + l) 2^e, h in [1, 2), e the halvings.
+struct Power {
+    V h, l;
+    I e;
+};
+
+// x y, brought back into [1, 2).
+inline Power times(const Power& x, const Power& y) {
+    V y1, y2;
+    split(y.h, y1, y2);
+    Power r;
+    multiply(x.h, x.l, y.h, y.l, y1, y2, r.h, r.l);
+    r.e = x.e + y.e;
+    normalise(r.h, r.l, r.e);
+    return r;
+}
+
 void power_lanes_impl(const PowerLanes& run) {
-    const V Mh = splat<V>(run.small_hi[kLanes]), Ml = splat<V>(run.small_lo[kLanes]);
+    static_assert(kVectors <= 4, "vector starts from two squares");
+    const V one = splat<V>(1.0);
+    const V zero = splat<V>(0.0);
+    const I none = splat<I>(0LL);
+    int width_log = 0, lanes_log = 0;
+    while ((1 << width_log) < kWidth) ++width_log;
+    while ((1 << lanes_log) < kLanes) ++lanes_log;
+    int top = lanes_log;  // the last square needed
+    while ((run.first >> top) > 1) ++top;
+
+    // One pass over the squares s = m^(2^k), kept in registers (the chain of squarings is
+    // what a run's start waits on): m^first from first's bits, m^r in lane r < kWidth from
+    // r's bits (the lanes whose bit is clear multiplied by 1), m^kWidth and m^(2 kWidth)
+    // for the vectors' starts, m^kLanes for the step.
+    Power s{splat<V>(run.m), zero, none};
+    Power f{one, zero, none}, r{one, zero, none}, w1 = r, w2 = r, step = r;
+    bool started = false;
+    static constexpr long long kIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const I lane = load<I>(kIndex);
+    for (int k = 0;; ++k) {
+        if ((run.first >> k) & 1) {
+            f = started ? times(f, s) : s;
+            started = true;
+        }
+        if (k < width_log) {
+            I set = ((lane >> k) & splat<I>(1LL)) != none;
+            Power b{(V)((set & (I)s.h) | (~set & (I)one)), (V)(set & (I)s.l), set & s.e};
+            r = k == 0 ? b : times(r, b);
+        }
+        if (k == width_log) w1 = s;
+        if (k == width_log + 1) w2 = s;
+        if (k == lanes_log) step = s;
+        if (k == top) break;
+        s = times(s, s);
+    }
+    const V Mh = step.h, Ml = step.l;
     V M1, M2;
     split(Mh, M1, M2);
-    const V one = splat<V>(1.0);
-    const V quick = splat<V>(0x1p-53), per_power = splat<V>(16 * 0x1p-53 * 0x1p-53);
-    const V lanes = splat<V>(static_cast<double>(kLanes));
-    const I step_exp = splat<I>(run.e * kLanes + run.small_halvings[kLanes]);
+    // The quick test's bound for the run's last power holds for every power of the run (the
+    // bound grows with i): a lane it leaves open only goes the slow, exact way.
+    const V limit = splat<V>(0x1p-53 - 16 * 0x1p-53 * 0x1p-53 * static_cast<double>(run.to));
+    const I step_exp = splat<I>(run.e * kLanes) + step.e;
     const I low_exp = splat<I>(-1022LL), high_exp = splat<I>(1024LL);
     const I magnitude = splat<I>(0x7fffffffffffffffLL);
 
-    V hi[kVectors], lo[kVectors], index[kVectors];
+    V hi[kVectors], lo[kVectors];
     I exps[kVectors];
     U sign;
     {
-        // Lane r of vector k starts at x^first m^r (m^kWidth)^k.
-        static constexpr double kIota[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        // Lane r of vector k starts at x^first m^(r + kWidth k).
         static constexpr unsigned long long kOddLanes[8] = {0, 1ULL << 63, 0, 1ULL << 63,
                                                             0, 1ULL << 63, 0, 1ULL << 63};
-        long long start_exps[kWidth];
-        for (int r = 0; r < kWidth; ++r)
-            start_exps[r] = run.start_exp + run.e * r + run.small_halvings[r];
-        const V sh = splat<V>(run.start_hi), sl = splat<V>(run.start_lo);
-        V s1, s2;
-        split(sh, s1, s2);
-        multiply(load<V>(run.small_hi), load<V>(run.small_lo), sh, sl, s1, s2, hi[0], lo[0]);
-        exps[0] = load<I>(start_exps);
-        normalise(hi[0], lo[0], exps[0]);
-        const V Wh = splat<V>(run.small_hi[kWidth]), Wl = splat<V>(run.small_lo[kWidth]);
-        V W1, W2;
-        split(Wh, W1, W2);
-        const I width_exp = splat<I>(run.e * kWidth + run.small_halvings[kWidth]);
-        for (int k = 1; k < kVectors; ++k) {
-            multiply(hi[k - 1], lo[k - 1], Wh, Wl, W1, W2, hi[k], lo[k]);
-            exps[k] = exps[k - 1] + width_exp;
-            normalise(hi[k], lo[k], exps[k]);
+        static constexpr long long kLaneIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        const I lane_exps = splat<I>(run.e * static_cast<long long>(run.first)) +
+                            splat<I>(run.e) * load<I>(kLaneIndex);
+        Power start = times(r, f);
+        start.e = start.e + lane_exps;
+        // Vector k from vector 0 by m^(kWidth k), the squares of k's bits, so the vectors'
+        // starts do not wait on each other.
+        const Power w3 = kVectors > 3 ? times(w1, w2) : w1;
+        const Power by[4] = {r, w1, w2, w3};
+        for (int k = 0; k < kVectors; ++k) {
+            Power v = k == 0 ? start : times(start, by[k]);
+            hi[k] = v.h;
+            lo[k] = v.l;
+            exps[k] = v.e + (k == 0 ? none : splat<I>(run.e * kWidth * k));
         }
-        for (int k = 0; k < kVectors; ++k)
-            index[k] = splat<V>(static_cast<double>(run.first + kWidth * k)) + load<V>(kIota);
         // kWidth is even: a lane's powers are all odd or all even, the same in every vector.
         sign = load<U>(kOddLanes);
         if (run.first & 1) sign = ~sign & splat<U>(1ULL << 63);
         if (!run.negative_base) sign = splat<U>(0ULL);
     }
 
-    // The last group may be short: its lanes past run.to are formed but not stored.
+    // The last group may be short: its lanes past run.to are formed but not stored (nor
+    // rounded slowly).
     for (int base = run.first;; base += kLanes) {
         I open = splat<I>(0LL), ok[kVectors];
         U bits[kVectors];
         for (int k = 0; k < kVectors; ++k) {
-            V limit = quick - index[k] * per_power;
             // |lo| < limit, compared as the bits of two non-negative doubles.
             ok[k] = ((I)lo[k] & magnitude) < (I)limit;
             ok[k] &= hi[k] != one;
@@ -149,30 +201,35 @@ void power_lanes_impl(const PowerLanes& run) {
             open |= ~ok[k];
         }
         const bool last = base + kLanes > run.to;
-        int stored = kLanes;  // lanes stored from bits, in whole vectors
         if (!last) {
             for (int k = 0; k < kVectors; ++k)
                 std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
         } else {
-            stored = (run.to - base + 1) / kWidth * kWidth;
-            for (int k = 0; k < stored / kWidth; ++k)
+            // The short group: its whole vectors, then the lanes wanted of the next one.
+            const int count = run.to - base + 1;
+            int k = 0;
+            for (; kWidth * (k + 1) <= count; ++k)
                 std::memcpy(run.out + base + kWidth * k, &bits[k], sizeof bits[k]);
+            if (k < kVectors) {
+                const U b = bits[k];
+                for (int j = 0; kWidth * k + j < count; ++j) {
+                    const unsigned long long lane = b[j];
+                    std::memcpy(run.out + base + kWidth * k + j, &lane, sizeof lane);
+                }
+            }
         }
-        if (stored < kLanes || any_lane(open)) {
+        if (any_lane(open)) {
             double h[kLanes], l[kLanes];
             long long ex[kLanes], good[kLanes];
-            unsigned long long b[kLanes];
             for (int k = 0; k < kVectors; ++k) {
                 std::memcpy(h + kWidth * k, &hi[k], sizeof hi[k]);
                 std::memcpy(l + kWidth * k, &lo[k], sizeof lo[k]);
                 std::memcpy(ex + kWidth * k, &exps[k], sizeof exps[k]);
                 std::memcpy(good + kWidth * k, &ok[k], sizeof ok[k]);
-                std::memcpy(b + kWidth * k, &bits[k], sizeof bits[k]);
             }
             for (int j = 0; j < kLanes && base + j <= run.to; ++j) {
                 int i = base + j;
                 if (!good[j]) run.out[i] = run.round_slowly(run.context, h[j], l[j], ex[j], i);
-                else if (j >= stored) std::memcpy(run.out + i, b + j, sizeof(double));
             }
         }
         if (last) break;
@@ -180,7 +237,6 @@ void power_lanes_impl(const PowerLanes& run) {
             multiply(hi[k], lo[k], Mh, Ml, M1, M2, hi[k], lo[k]);
             exps[k] = exps[k] + step_exp;
             normalise(hi[k], lo[k], exps[k]);
-            index[k] = index[k] + lanes;
         }
     }
 }

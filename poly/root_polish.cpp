@@ -5,7 +5,9 @@
 // apart: when they grow past 2^400 they are scaled down and E goes up, and each coefficient
 // enters scaled by 2^-E (exact, or far below the sum's last place). The step p / p' does not
 // depend on E; comparing |p| at two points compares E first.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "console/progress.h"
 #include "platform/double_double.h"
@@ -99,10 +101,10 @@ bool in_range(const double* a, int n, std::complex<double> z) {
 
 }  // namespace
 
-double newton_step_size(const double* a, int n, std::complex<double> z) {
-    if (n < 1) return 0;
-    if (!in_range(a, n, z)) return INFINITY;
-    Evaluation v = evaluate(a, n, z);
+namespace {
+
+// |p / p'| from an evaluation, as newton_step_size gives it.
+double step_size(const Evaluation& v) {
     double pm = modulus(v.p.re.hi, v.p.im.hi);
     if (pm == 0) return 0;
     double dm = modulus(v.d.re.hi, v.d.im.hi);
@@ -111,8 +113,20 @@ double newton_step_size(const double* a, int n, std::complex<double> z) {
     return modulus(s.re.hi + s.re.lo, s.im.hi + s.im.lo);
 }
 
-std::complex<double> polish_complex_root(const double* a, int n, std::complex<double> z) {
-    if (n < 1 || !in_range(a, n, z)) return z;
+}  // namespace
+
+double newton_step_size(const double* a, int n, std::complex<double> z) {
+    if (n < 1) return 0;
+    if (!in_range(a, n, z)) return INFINITY;
+    return step_size(evaluate(a, n, z));
+}
+
+std::complex<double> polish_complex_root(const double* a, int n, std::complex<double> z,
+                                         double* step_at_end) {
+    if (n < 1 || !in_range(a, n, z)) {
+        if (step_at_end) *step_at_end = newton_step_size(a, n, z);
+        return z;
+    }
     Evaluation v = evaluate(a, n, z);
     Magnitude best = magnitude(v);
     for (int k = 0; k < kPolishSteps && best.m != 0; ++k) {
@@ -127,9 +141,15 @@ std::complex<double> polish_complex_root(const double* a, int n, std::complex<do
         v = vw;
         best = mw;
     }
+    // v is the evaluation at z: its step is the one newton_step_size would take again.
+    if (step_at_end) *step_at_end = step_size(v);
     return z;
 }
 
-double polish_real_root(const double* a, int n, double x) {
-    return polish_complex_root(a, n, {x, 0}).real();
+double polish_real_root(const double* a, int n, double x, double* step_at_end) {
+    std::complex<double> z = polish_complex_root(a, n, {x, 0}, step_at_end);
+    // The step was taken at z; a real root is checked at (z.real(), +0).
+    if (step_at_end && std::bit_cast<std::uint64_t>(z.imag()) != 0)
+        *step_at_end = newton_step_size(a, n, {z.real(), 0});
+    return z.real();
 }

@@ -708,9 +708,9 @@ def long_polynomial(degree):
 
 
 ROOTS_STATUS = "正在求方程的根…"
-# Roots that take seconds to find (7 s here), so a test has time to act while the status line
-# shows; the tests cancel them.
-LONG_DEGREE = 1500
+# Roots that take seconds to find (about 9 s here; degree 1500 takes under 3 s), so a test has
+# time to act while the status line shows; the tests cancel them.
+LONG_DEGREE = 6000
 
 
 def case_time_stopped_is_not_counted(s):

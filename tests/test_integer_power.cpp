@@ -159,7 +159,7 @@ for line in sys.stdin:
 // the single powers: bases near 1 and far from it, of both signs, powers of two (whose
 // significand powers are exactly 1), ties (1.5^34), and runs whose results leave the normal
 // range for subnormals, zero or infinity part of the way; runs of every length around the
-// lane counts.
+// lane counts, from low powers and from high ones.
 TEST(PowerLanes, EveryWidthGivesTheSinglePowers) {
     const CpuInfo machine = kernel_cpu();
     std::vector<CpuInfo> widths;
@@ -184,7 +184,8 @@ TEST(PowerLanes, EveryWidthGivesTheSinglePowers) {
         pin_kernel_cpu(cpu);
         for (std::size_t b = 0; b < bases.size(); ++b) {
             const double x = bases[b];
-            int from = static_cast<int>(gen() % 40);
+            // Runs from high powers too, as the sums start them at the top.
+            int from = static_cast<int>(b % 3 == 1 ? gen() % 3000 : gen() % 40);
             int length = b % 4 == 0 ? static_cast<int>(gen() % 70) + 1
                                     : static_cast<int>(gen() % 1200) + 1;
             int to = from + length - 1;

@@ -204,6 +204,33 @@ TEST(Bairstow, TakesOutTheOnlyRealQuadraticFactor) {
     EXPECT_NEAR(f->quotient[1], -3, 1e-12);
 }
 
+// Polynomials whose iteration from some start comes back to a factor it met before, with
+// the same bits, well before its count of steps runs out: the factor found is the one the
+// whole count of steps gives, bit for bit (recorded from the iteration run to its count).
+TEST(Bairstow, AnIterationThatComesBackToAFactorEndsWithWhatItsWholeCountGives) {
+    struct Case {
+        std::vector<double> a;
+        double p, q;
+    };
+    const Case cases[] = {
+        {{-8, 2, -1, 7, -3, 3, 1, 1, 8, -8, -9, 1}, 0x1.8821d30b2a70cp+0, 0x1.3aab5038b1e72p-1},
+        {{8, -7, -3, -4, 1, 9, -6, -5, -8, 1}, -0x1.72feab80ab93ap-2, -0x1.69cbc31740837p+0},
+        {{2, 1, -6, 4, -5, -5, -6, -6}, 0x1.c95d692b60d17p-2, 0x1.631e7e83588fep-1},
+        {{6, -6, 3, -4, 5, -6, 9, 2, -6, 1, 1}, 0x1.ec1ebdcf17acfp-1, 0x1.b75d7bfee2a3dp-3},
+        {{-4, -2, -9, -2, 2, -7, 7, -3, 9, 3, 5, -1, 8, -1, 7}, 0x1.017135bead77ep-5,
+         0x1.98a6cc9d93b2bp-1},
+        {{3, 3, 4, 1, -3, -8, -8, -4, -1}, 0x1.73e6912ba7a47p-1, 0x1.50d60a17efe3dp-2},
+    };
+    for (const Case& c : cases) {
+        auto f = bairstow_factor(c.a.data(), static_cast<int>(c.a.size()) - 1);
+        ASSERT_TRUE(f) << typed_numbers(c.a);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(f->p), std::bit_cast<std::uint64_t>(c.p))
+            << typed_numbers(c.a);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(f->q), std::bit_cast<std::uint64_t>(c.q))
+            << typed_numbers(c.a);
+    }
+}
+
 TEST(PolynomialRootsScreen, PrintsTheRootsExactly) {
     struct Case {
         int degree;
@@ -481,4 +508,51 @@ TEST(PolynomialRootsScreen, ZerosPrintWithTheSignOfTheMethodAlone) {
         ASSERT_EQ(out, alone) << coeffs;
     }
     EXPECT_GT(compared, 1000);
+}
+
+// The screen takes the signs of zeros from its own search where Newton's iteration passed no
+// flat point, without the plain method's run: there the two give the same lines, bit for bit
+// (small integer polynomials, with zero roots and without, and random ones of degree 40).
+// Where a flat point is passed (the double root at 0 of -x^4 + 7x^3 - x^2), that is said.
+TEST(PolynomialRootsScreen, WithoutAFlatPointPassedTheSearchGivesThePlainMethodsLines) {
+    auto same_bits = [](double x, double y) {
+        return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+    };
+    auto search = [](const std::vector<double>& c, bool plain, bool* passed) {
+        poly_degree = static_cast<int>(c.size()) - 1;
+        poly_coeffs = c;
+        return roots_one_at_a_time(plain, passed);
+    };
+    bool passed = false;
+    search({-1, 7, -1, 0, 0}, false, &passed);
+    EXPECT_TRUE(passed);
+
+    std::mt19937 gen(21);
+    std::uniform_int_distribution<int> coefficient(-9, 9), degree(1, 8), zeros(0, 2);
+    std::uniform_real_distribution<double> uniform(-1, 1);
+    int compared = 0;
+    for (int k = 0; k < 2050; ++k) {
+        std::vector<double> c;
+        if (k < 2000) {
+            c.assign(degree(gen) + 1, 0.0);
+            for (double& v : c) v = coefficient(gen);
+            while (c[0] == 0) c[0] = coefficient(gen);
+            c.resize(c.size() + zeros(gen), 0.0);
+        } else {
+            c.assign(41, 0.0);
+            for (double& v : c) v = uniform(gen);
+        }
+        passed = false;
+        std::vector<RootLine> found = search(c, false, &passed);
+        if (passed) continue;
+        ++compared;
+        std::vector<RootLine> plain = search(c, true, nullptr);
+        ASSERT_EQ(found.size(), plain.size()) << typed_numbers(c);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].kind, plain[i].kind) << typed_numbers(c);
+            EXPECT_TRUE(same_bits(found[i].a, plain[i].a) && same_bits(found[i].b, plain[i].b))
+                << typed_numbers(c);
+        }
+    }
+    EXPECT_GT(compared, 1800) << compared;
 }
