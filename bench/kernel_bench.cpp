@@ -34,6 +34,7 @@
 #include "linalg/product.h"
 #include "linalg/row_kernels.h"
 #include "platform/cpu.h"
+#include "poly/power_lanes.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ void print_info() {
     const CpuInfo& c = cpu_info();
     const KernelSizes& s = kernel_sizes();
     std::printf("cpu: %s\nvendor: %s\nfamily: %d\nmodel: %d\navx2: %d\navx512f: %d\n"
-                "wide_pipes: %d\nkernel_bits: %d\n",
-                c.name.c_str(), c.vendor.c_str(), c.family, c.model, c.avx2, c.avx512f,
-                c.wide_pipes, row_kernels().bits);
+                "fma: %d\nwide_pipes: %d\nkernel_bits: %d\npower_lanes: %d\n",
+                c.name.c_str(), c.vendor.c_str(), c.family, c.model, c.avx2, c.avx512f, c.fma,
+                c.wide_pipes, row_kernels().bits, power_lanes_kernel().lanes);
     std::printf("l1d: %ld\nl2: %ld\nl3: %ld\nl3_sharing: %d\nusable_cpus: %d\n", c.caches.l1d,
                 c.caches.l2, c.caches.l3, c.caches.l3_sharing, c.usable_cpus);
     std::printf("tile_rows: %d\nproduct_depth: %d\nrun_bytes: %d\nproduct_columns: %d\n"

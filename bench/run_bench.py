@@ -282,15 +282,18 @@ KERNEL_NAMES = {"512": "AVX-512, 512-bit", "256": "AVX2, 256-bit", "128": "porta
 
 
 def describe(info):
-    return ("%s (%s, family %s, model %s; 256-bit pipes: %s; AVX2 %s, AVX-512F %s); caches "
-            "L1d %s, L2 %s, L3 %s%s; %s usable CPUs; numkit's row kernels: %s" % (
+    return ("%s (%s, family %s, model %s; 256-bit pipes: %s; AVX2 %s, FMA %s, AVX-512F %s); "
+            "caches L1d %s, L2 %s, L3 %s%s; %s usable CPUs; numkit's row kernels: %s; "
+            "the roots' powers %s lanes side by side" % (
                 info["cpu"], info["vendor"], info["family"], info["model"],
                 "yes" if info["wide_pipes"] == "1" else "no",
-                "yes" if info["avx2"] == "1" else "no", "yes" if info["avx512f"] == "1" else "no",
+                "yes" if info["avx2"] == "1" else "no", "yes" if info.get("fma") == "1" else "no",
+                "yes" if info["avx512f"] == "1" else "no",
                 kib(info["l1d"]), kib(info["l2"]), kib(info["l3"]),
                 " shared by %s" % info["l3_sharing"] if info.get("l3_sharing", "0") != "0" else "",
                 info["usable_cpus"],
-                KERNEL_NAMES.get(info["kernel_bits"], info["kernel_bits"] + "-bit")))
+                KERNEL_NAMES.get(info["kernel_bits"], info["kernel_bits"] + "-bit"),
+                info.get("power_lanes", "?")))
 
 
 SIZE_KEYS = ("tile_rows", "product_depth", "run_bytes", "product_columns", "block", "chunk")

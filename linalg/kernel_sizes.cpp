@@ -89,5 +89,6 @@ void pin_kernel_cpu(const CpuInfo& cpu) {
     // Only an instruction set this processor runs: the sizes follow the kernels chosen.
     pinned().avx2 = cpu.avx2 && cpu_info().avx2;
     pinned().avx512f = cpu.avx512f && cpu_info().avx512f;
+    pinned().fma = cpu.fma && cpu_info().fma;
     reset_kernel_sizes();
 }

@@ -47,6 +47,7 @@ void read_vector_sets(CpuInfo& info, unsigned max_leaf) {
     const unsigned long long saved = xcr0();
     const Regs e = cpuid(7, 0);
     info.avx2 = (saved & kYmmState) == kYmmState && ((e.b >> 5) & 1);
+    info.fma = info.avx2 && ((f.c >> 12) & 1);
     info.avx512f = info.avx2 && (saved & kZmmState) == kZmmState && ((e.b >> 16) & 1);
 }
 

@@ -23,6 +23,9 @@ struct CpuInfo {
     // (XCR0): the one word on them the kernels choose by.
     bool avx2 = false;
     bool avx512f = false;
+    // The fused multiply-add on 256-bit vectors (FMA3): a product's exact error in one
+    // instruction. Some virtual machines hide it beside AVX2 and even AVX-512F.
+    bool fma = false;
     // Whether a 256-bit add or multiply issues as one operation; the first Zen cores (and
     // older AMD ones) split each into two 128-bit halves.
     bool wide_pipes = false;

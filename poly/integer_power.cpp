@@ -258,7 +258,8 @@ const PowerLanesKernel& power_lanes_kernel() {
     // Looked up each time (a run, not a power), so a pinned processor takes effect.
     const CpuInfo& cpu = kernel_cpu();
     if (cpu.avx512f && cpu_info().avx512f) return power_lanes_avx512;
-    if (cpu.avx2 && cpu_info().avx2) return power_lanes_avx2;
+    if (cpu.avx2 && cpu_info().avx2)
+        return cpu.fma && cpu_info().fma ? power_lanes_avx2_fma : power_lanes_avx2;
     return power_lanes_portable;
 }
 

@@ -28,9 +28,10 @@ struct PowerLanesKernel {
     void (*run)(const PowerLanes& run);
 };
 
-// Eight doubles a vector register (AVX-512), four (AVX2), and the same arithmetic in the base
-// instruction set.
+// Eight doubles a vector register (AVX-512), four (AVX2, with and without the fused
+// multiply-subtract), and the same arithmetic in the base instruction set.
 extern const PowerLanesKernel power_lanes_avx512;
+extern const PowerLanesKernel power_lanes_avx2_fma;
 extern const PowerLanesKernel power_lanes_avx2;
 extern const PowerLanesKernel power_lanes_portable;
 

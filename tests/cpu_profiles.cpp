@@ -17,6 +17,7 @@ CpuInfo x86(const char* vendor, int family, int model, bool wide, CpuCaches cach
     c.family = family;
     c.model = model;
     c.avx2 = true;
+    c.fma = true;
     c.wide_pipes = wide;
     c.caches = caches;
     return c;
@@ -30,7 +31,10 @@ std::vector<CpuProfile> make_profiles() {
     // The smallest caches the rule allows for: short depths, many blocks.
     p.push_back({"Small", x86("GenuineIntel", 6, 0x5c, true, {16 << 10, 128 << 10, 1 << 20})});
     // The largest: the longest depth and widest packing, few blocks.
-    p.push_back({"Large", x86("AuthenticAMD", 26, 2, true, {64 << 10, 4 << 20, 64 << 20})});
+    // As a virtual machine showed it: AVX2 but no FMA.
+    CpuInfo large = x86("AuthenticAMD", 26, 2, true, {64 << 10, 4 << 20, 64 << 20});
+    large.fma = false;
+    p.push_back({"Large", large});
     CpuInfo desktop = x86("GenuineIntel", 6, 0xa7, true, {48 << 10, 512 << 10, 16 << 20});
     desktop.avx512f = true;
     p.push_back({"Avx512Desktop", desktop});

@@ -136,10 +136,11 @@ class AnswerFiles(unittest.TestCase):
                 expected = run_linux(data)
                 self.assertNotIn(FAREWELL, expected)
                 r = run_exe(data)
-                self.assertEqual(r.returncode, 0)
+                self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(windows_text(self, r.stdout), expected)
                 # The same through a CRLF file.
                 r = run_exe(data.replace(b"\n", b"\r\n"))
+                self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(windows_text(self, r.stdout), expected)
 
 

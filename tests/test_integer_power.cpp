@@ -163,10 +163,12 @@ for line in sys.stdin:
 TEST(PowerLanes, EveryWidthGivesTheSinglePowers) {
     const CpuInfo machine = kernel_cpu();
     std::vector<CpuInfo> widths;
-    for (int w = 0; w < 3; ++w) {
+    // AVX-512, AVX2 with FMA, AVX2 without, portable: each as far as this machine has it.
+    for (int w = 0; w < 4; ++w) {
         CpuInfo c = machine;
         c.avx512f = c.avx512f && w == 0;
-        c.avx2 = c.avx2 && w <= 1;
+        c.fma = c.fma && w <= 1;
+        c.avx2 = c.avx2 && w <= 2;
         widths.push_back(c);
     }
     std::mt19937_64 gen(20261226);
@@ -194,7 +196,9 @@ TEST(PowerLanes, EveryWidthGivesTheSinglePowers) {
                 expect_bits(run[i - from], integer_power(x, i),
                             hex(x) + "^" + std::to_string(i) + ", run " + std::to_string(from) +
                                 "..." + std::to_string(to) + ", " +
-                                (cpu.avx512f ? "AVX-512" : cpu.avx2 ? "AVX2" : "portable"));
+                                (cpu.avx512f ? "AVX-512"
+                                 : cpu.avx2 ? (cpu.fma ? "AVX2 with FMA" : "AVX2")
+                                            : "portable"));
         }
     }
     pin_kernel_cpu(machine);
