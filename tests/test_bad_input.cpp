@@ -155,6 +155,9 @@ const std::string kHurwitzCoefficients =
     "请输入2个该一般式方程的系数，注意由高次按顺序输入，没有就输入0\n";
 const std::string kStable = "\n该系统是稳定的\n";
 const std::string kUnstable = "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n";
+const std::string kZeroMinor =
+    "\n因为Dn中有等于0的且没有负的，存在位于虚轴上或关于原点对称的根，所以该系统不是渐近稳定的"
+    "（临界稳定或不稳定）\n";
 const std::string kPoints = "请输入坐标点数";
 const std::string kColumnX = "请输入第一列系数（X）";
 const std::string kColumnY = "请输入第二列系数（Y）";
@@ -387,7 +390,7 @@ std::vector<Prompt> prompts() {
          [](const std::string& t) {
              double v = value(t);
              return "霍尔维兹矩阵是：\n" + fixed(v, 2) + "  \n<pause>D1=" + fixed(v, 2) + "  " +
-                    (v > 0 ? kStable : kUnstable) + "<pause>";
+                    (v > 0 ? kStable : v == 0 ? kZeroMinor : kUnstable) + "<pause>";
          }},
 
         // Statistics: any key but '1' goes back; the count is read from the rest of the line.
