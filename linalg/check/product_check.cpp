@@ -1,0 +1,477 @@
+// The product's check. Every entry R[i][j] = fl(sum_k A[i][k] B[k][j]) of the stated order is
+// off from the exact sum of the typed numbers by at most
+//     (gamma_n + 2u + u^2) T + 2n 2^-1074,  T = sum_k |A[i][k]| |B[k][j]| <= |a_i| |b_j|
+// (gamma_n = n u / (1 - n u): the roundings of the sum; 2u: the typed decimals' own rounding
+// to doubles; the last term: products below the normal range), with T bounded by the
+// Cauchy-Schwarz product of the row's and the column's 2-norms, which costs O(n^2). Where
+// both the row and the column hold numbers that are exactly what was typed (doubles whose
+// decimal expansion has at most 15 significant digits) and every term is a multiple of
+// 2^(g_i + g_j) (their lowest bits), a T below 2^(53 + g_i + g_j) means no sum was rounded:
+// the entry is exact. An entry is right where no rounding boundary of its printed decimals
+// lies within its bound (beyond a double's precision: within half a unit of the ninth
+// significant digit, as the determinant's). The few entries that the bound leaves in doubt,
+// and those beyond a double's range, are summed exactly in decimal from the numbers as typed
+// (linalg/check/decimal.h), in parallel parts.
+//
+// The power: with E_k a bound on |P_k - A^k| entrywise (A as typed),
+//     E_k <= |A| ((gamma_n + u) |P_(k-1)| + (1 + u) E_(k-1)),  E_1 = u |A|,
+// formed by one more product of non-negative matrices with the same kernel (its own
+// rounding taken as a factor 1 + 2 gamma_n); none where A's numbers are exact and the powers
+// stay exact as above. Entries it leaves in doubt take the exact power in decimal where that
+// is small enough, and are warned otherwise.
+#include "linalg/check/product_check.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "linalg/check/decimal.h"
+#include "linalg/kernel_threads.h"
+#include "linalg/product.h"
+
+namespace {
+
+constexpr double kU = 0x1p-53;
+constexpr double kTiny = 0x1p-1074;
+
+const char kReplaced[] = "警告：乘积中有%d个元素因舍入误差而不准确，以上已改为正确舍入的值！\n";
+const char kInDoubt[] =
+    "警告：乘积中有%d个元素的舍入误差可能影响最后几位数字，这些数字可能不准确！\n";
+
+// The lowest set bit's exponent of x != 0 (finite).
+int lowest_bit(double x) {
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    int field = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t mantissa = bits & ((1ull << 52) - 1);
+    if (field == 0) return -1074 + std::countr_zero(mantissa);
+    return field - 1075 + std::countr_zero(mantissa | (1ull << 52));
+}
+
+// Whether x is exactly the decimal that was typed for it: its own decimal expansion has at
+// most 15 significant digits (and so is the shortest that reads back as x).
+bool exactly_typed(double x) {
+    if (x == 0) return true;
+    if (!std::isfinite(x) || std::fabs(x) < 0x1p-1022) return false;
+    int low = lowest_bit(x);
+    if (low >= 0) return std::fabs(x) < 0x1p53;
+    if (low < -22) return false;
+    double whole = std::ldexp(std::fabs(x), -low);  // an integer below 2^53
+    return whole * std::pow(5.0, -low) < 1e15;
+}
+
+// A row's (or column's) part of the bound: its 2-norm (NaN where a term is not finite or too
+// large or small for the sum of squares), its lowest bit and whether it is as typed.
+struct Line {
+    double norm = 0;
+    int low = 1 << 20;
+    bool typed = true;
+};
+
+template <class At>
+Line line_of(int n, At at) {
+    Line l;
+    double squares = 0;
+    for (int k = 0; k < n; ++k) {
+        double v = at(k);
+        squares += v * v;
+        if (v != 0) {
+            l.low = std::min(l.low, std::isfinite(v) ? lowest_bit(v) : -(1 << 20));
+            l.typed = l.typed && exactly_typed(v);
+        }
+    }
+    // Sums of squares beyond 2^+-900 are left to the exact path.
+    if (!(squares < 0x1p900) || (squares != 0 && squares < 0x1p-900)) {
+        l.norm = NAN;
+        return l;
+    }
+    l.norm = std::sqrt(squares * (1 + (n + 4) * kU)) * (1 + 2 * kU);
+    return l;
+}
+
+// The printed text, with a minus before nothing but zeros taken as no sign.
+std::string printed(double x, int decimals) {
+    std::string s;
+    append_fixed(s, x, decimals);
+    if (!s.empty() && s[0] == '-' && s.find_first_of("123456789") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+double unit_of(int decimals) { return std::pow(10.0, -decimals); }
+
+// Whether x printed with `decimals` is right wherever within err of it the exact value lies.
+bool vouched(double x, double err, int decimals) {
+    if (!std::isfinite(x) || !(err < HUGE_VAL)) return false;
+    if (err == 0) return true;
+    const double unit = unit_of(decimals), ax = std::fabs(x);
+    if (ax * 0x1p-52 > unit) {
+        const double low = ax - err;
+        return low > 0 && err <= 0.25 * std::pow(10.0, std::floor(std::log10(low)) - 8);
+    }
+    const double s = ax / unit;
+    const double gap = std::fabs(s - std::floor(s) - 0.5) - s * 0x1p-51 - 1e-6;
+    if (gap * unit > err) return true;
+    const double wide = err + 4 * kU * ax;
+    return printed(x - wide, decimals) == printed(x + wide, decimals);
+}
+
+// What the exact value says of an entry printed as `stated`.
+struct Judged {
+    bool right = true;
+    bool beyond = false;  // beyond a double's range
+    double value = 0;     // what to print where not right
+};
+
+Judged judge(const Decimal& exact, double stated, int decimals) {
+    Judged j;
+    const double v = to_double(exact);
+    j.value = v;
+    if (!std::isfinite(v)) {
+        j.beyond = true;
+        j.right = false;
+        return j;
+    }
+    if (std::fabs(v) * 0x1p-52 > unit_of(decimals)) {
+        double shown = std::strtod(printed(stated, decimals).c_str(), nullptr);
+        j.right = std::isfinite(stated) &&
+                  std::fabs(shown - v) <= 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 8);
+        return j;
+    }
+    std::string other, text = fixed_text(exact, decimals, &other);
+    std::string s = std::isfinite(stated) ? printed(stated, decimals) : std::string();
+    j.right = s == text || s == other;
+    j.value = std::strtod(text.c_str(), nullptr);
+    return j;
+}
+
+// "约为-1.23456789e+400" of an exact value beyond a double.
+std::string about(const Decimal& v) {
+    std::string digits = digit_text(v);
+    Decimal m = v;
+    m.exponent = -(static_cast<int>(digits.size()) - 1);
+    long exponent = static_cast<long>(digits.size()) - 1 + v.exponent;
+    std::string mantissa = fixed_text(m, 8);
+    if (mantissa.rfind("10.", 0) == 0 || mantissa.rfind("-10.", 0) == 0) {
+        m.exponent -= 1;
+        exponent += 1;
+        mantissa = fixed_text(m, 8);
+    }
+    return "约为" + mantissa + "e+" + std::to_string(exponent);
+}
+
+// The warning lines for entries replaced, beyond range and left in doubt.
+struct Tally {
+    int replaced = 0, in_doubt = 0, beyond = 0;
+    int beyond_i = 0, beyond_j = 0;
+    std::string beyond_value;
+    std::string lines() const {
+        std::string out;
+        char text[400];
+        if (beyond == 1) {
+            std::snprintf(text, sizeof text, "警告：第%d行第%d列的元素超出了双精度数的范围，%s！\n",
+                          beyond_i + 1, beyond_j + 1, beyond_value.c_str());
+            out += text;
+        } else if (beyond > 1) {
+            std::snprintf(text, sizeof text,
+                          "警告：共有%d个元素超出了双精度数的范围，其中第%d行第%d列%s！\n", beyond,
+                          beyond_i + 1, beyond_j + 1, beyond_value.c_str());
+            out += text;
+        }
+        if (replaced) {
+            std::snprintf(text, sizeof text, kReplaced, replaced);
+            out += text;
+        }
+        if (in_doubt) {
+            std::snprintf(text, sizeof text, kInDoubt, in_doubt);
+            out += text;
+        }
+        return out;
+    }
+};
+
+struct Entry {
+    int i, j;
+};
+
+// Applies what the exact values (one per entry in doubt) say to the report.
+void apply(ProductReport& report, Tally& tally, const Matrix& r, int rows, int cols,
+           const std::vector<Entry>& entries, const std::vector<Decimal>& exact, int decimals) {
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const Entry& x = entries[e];
+        Judged j = judge(exact[e], r[x.i][x.j], decimals);
+        if (j.right) continue;
+        if (!report.replaced) {
+            report.replaced = true;
+            report.shown = r.copy();
+            (void)rows;
+            (void)cols;
+        }
+        if (j.beyond) {
+            report.shown[x.i][x.j] = std::copysign(HUGE_VAL, exact[e].negative ? -1.0 : 1.0);
+            if (tally.beyond++ == 0) {
+                tally.beyond_i = x.i;
+                tally.beyond_j = x.j;
+                tally.beyond_value = about(exact[e]);
+            }
+            continue;
+        }
+        report.shown[x.i][x.j] = j.value;
+        ++tally.replaced;
+    }
+}
+
+}  // namespace
+
+ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb,
+                            const Matrix& r, int decimals) {
+    ProductReport report;
+    if (ra == 0 || cb == 0) return report;
+    std::vector<Line> rows(ra), cols(cb);
+    run_parts(parts_for(static_cast<double>(ra) * ca, ra), [&](int p) {
+        int parts = parts_for(static_cast<double>(ra) * ca, ra);
+        for (int i = ra * static_cast<long long>(p) / parts; i < ra * static_cast<long long>(p + 1) / parts; ++i)
+            rows[i] = line_of(ca, [&](int k) { return a[i][k]; });
+    });
+    // Columns of B in strips of rows, so each pass reads B row by row.
+    {
+        std::vector<double> squares(cb, 0.0);
+        for (int j = 0; j < cb; ++j) cols[j] = Line{};
+        for (int k = 0; k < ca; ++k) {
+            const double* row = b[k];
+            for (int j = 0; j < cb; ++j) {
+                double v = row[j];
+                squares[j] += v * v;
+                if (v != 0) {
+                    cols[j].low = std::min(cols[j].low, std::isfinite(v) ? lowest_bit(v) : -(1 << 20));
+                    cols[j].typed = cols[j].typed && exactly_typed(v);
+                }
+            }
+        }
+        for (int j = 0; j < cb; ++j) {
+            double s = squares[j];
+            cols[j].norm = !(s < 0x1p900) || (s != 0 && s < 0x1p-900)
+                               ? NAN
+                               : std::sqrt(s * (1 + (ca + 4) * kU)) * (1 + 2 * kU);
+        }
+    }
+    const double n = ca;
+    const double gamma = n * kU / (1 - n * kU);
+    const double factor = (gamma + 2 * kU + kU * kU) * (1 + 0x1p-40);
+    const double floor_term = 2 * n * kTiny * 2;
+    std::vector<Entry> doubtful;
+    for (int i = 0; i < ra; ++i) {
+        const Line& row = rows[i];
+        for (int j = 0; j < cb; ++j) {
+            const Line& col = cols[j];
+            const double x = r[i][j];
+            double t = row.norm * col.norm * (1 + 4 * kU);
+            if (std::isfinite(x) && t < 0x1p1000) {
+                const int g = row.low + col.low;
+                if (row.typed && col.typed && g >= -1074 && t < std::ldexp(1.0, 53 + std::min(g, 960)))
+                    continue;  // every sum exact
+                if (vouched(x, factor * t + floor_term, decimals)) continue;
+            }
+            doubtful.push_back({i, j});
+        }
+    }
+    if (doubtful.empty()) return report;
+    // The typed decimals of the rows and columns in doubt, then each entry's exact sum.
+    std::vector<std::vector<Decimal>> arow(ra), bcol(cb);
+    std::vector<int> need_row(ra, 0), need_col(cb, 0);
+    for (const Entry& e : doubtful) need_row[e.i] = need_col[e.j] = 1;
+    for (int i = 0; i < ra; ++i)
+        if (need_row[i]) {
+            arow[i].resize(ca);
+            for (int k = 0; k < ca; ++k) arow[i][k] = typed_decimal(a[i][k]);
+        }
+    for (int j = 0; j < cb; ++j)
+        if (need_col[j]) {
+            bcol[j].resize(ca);
+            for (int k = 0; k < ca; ++k) bcol[j][k] = typed_decimal(b[k][j]);
+        }
+    std::vector<Decimal> exact(doubtful.size());
+    const int count = static_cast<int>(doubtful.size());
+    const int parts = parts_for(static_cast<double>(count) * ca * 200, count);
+    run_parts(parts, [&](int p) {
+        for (int e = count * static_cast<long long>(p) / parts; e < count * static_cast<long long>(p + 1) / parts; ++e) {
+            Decimal sum;
+            const std::vector<Decimal>& x = arow[doubtful[e].i];
+            const std::vector<Decimal>& y = bcol[doubtful[e].j];
+            for (int k = 0; k < ca; ++k)
+                if (!x[k].is_zero() && !y[k].is_zero()) sum = sum + x[k] * y[k];
+            exact[e] = std::move(sum);
+        }
+    });
+    Tally tally;
+    apply(report, tally, r, ra, cb, doubtful, exact, decimals);
+    report.warning = tally.lines();
+    return report;
+}
+
+// ---- the power ----
+
+struct PowerCheck::State {
+    const Matrix& a;
+    int n;
+    bool a_typed = true;
+    int a_low = 1 << 20;
+    std::vector<double> a_row_norm;
+    bool exact = true;  // E = 0: every power so far exact
+    Matrix abs_a, error;
+    int k = 1;
+    // The exact powers in decimal, once wanted: exact_power = A^exact_k.
+    std::vector<Decimal> typed_a, exact_power;
+    int exact_k = 0;
+    bool exact_given_up = false;
+    State(const Matrix& m, int order) : a(m), n(order) {}
+
+    // |A|, and E for P = A^k where the powers so far were exact (0) or, at k = 1, for A as
+    // typed (u |A| where a number is not exactly what was typed).
+    void start_bound() {
+        abs_a = Matrix(n, n);
+        error = Matrix(n, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                abs_a[i][j] = std::fabs(a[i][j]);
+                error[i][j] = a_typed ? 0.0 : kU * abs_a[i][j];
+            }
+    }
+
+    Decimal& at(std::vector<Decimal>& m, int i, int j) {
+        return m[static_cast<std::size_t>(i) * n + j];
+    }
+
+    // Brings exact_power up to A^k where its cost is small; false where it is not.
+    bool exact_to(int target) {
+        if (exact_given_up) return false;
+        if (exact_k == 0) {
+            typed_a.resize(static_cast<std::size_t>(n) * n);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) at(typed_a, i, j) = typed_decimal(a[i][j]);
+            exact_power = typed_a;
+            exact_k = 1;
+        }
+        while (exact_k < target) {
+            std::size_t limbs = 0;
+            for (const Decimal& d : exact_power) limbs = std::max(limbs, d.digits.size());
+            std::size_t a_limbs = 0;
+            for (const Decimal& d : typed_a) a_limbs = std::max(a_limbs, d.digits.size());
+            const double cost = static_cast<double>(n) * n * n * (limbs + 1) * (a_limbs + 1) *
+                                (target - exact_k);
+            if (cost > 3e7) {
+                exact_given_up = true;
+                return false;
+            }
+            std::vector<Decimal> next(static_cast<std::size_t>(n) * n);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    Decimal sum;
+                    for (int m = 0; m < n; ++m)
+                        if (!at(typed_a, i, m).is_zero() && !at(exact_power, m, j).is_zero())
+                            sum = sum + at(typed_a, i, m) * at(exact_power, m, j);
+                    at(next, i, j) = std::move(sum);
+                }
+            exact_power = std::move(next);
+            ++exact_k;
+        }
+        return true;
+    }
+
+    ProductReport judge_power(const Matrix& p, int decimals) {
+        ProductReport report;
+        std::vector<Entry> doubtful;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                if (exact && std::isfinite(p[i][j])) continue;
+                if (!exact && vouched(p[i][j], error[i][j], decimals)) continue;
+                doubtful.push_back({i, j});
+            }
+        if (doubtful.empty()) return report;
+        Tally tally;
+        if (!exact_to(k)) {
+            for (const Entry& e : doubtful) {
+                if (std::isfinite(p[e.i][e.j])) {
+                    ++tally.in_doubt;
+                } else if (tally.beyond++ == 0) {
+                    tally.beyond_i = e.i;
+                    tally.beyond_j = e.j;
+                    tally.beyond_value = "值无法确定";
+                }
+            }
+            report.warning = tally.lines();
+            return report;
+        }
+        std::vector<Decimal> exact_values;
+        for (const Entry& e : doubtful) exact_values.push_back(at(exact_power, e.i, e.j));
+        apply(report, tally, p, n, n, doubtful, exact_values, decimals);
+        report.warning = tally.lines();
+        return report;
+    }
+};
+
+PowerCheck::PowerCheck(const Matrix& a, int n) : s_(std::make_unique<State>(a, n)) {
+    State& s = *s_;
+    s.a_row_norm.resize(n);
+    for (int i = 0; i < n; ++i) {
+        Line l = line_of(n, [&](int k) { return a[i][k]; });
+        s.a_row_norm[i] = l.norm;
+        s.a_low = std::min(s.a_low, l.low);
+        s.a_typed = s.a_typed && l.typed;
+    }
+    s.exact = s.a_typed;
+}
+
+PowerCheck::~PowerCheck() = default;
+
+ProductReport PowerCheck::step(const Matrix& previous, const Matrix& next, int decimals) {
+    State& s = *s_;
+    const int n = s.n;
+    const double gamma = n * kU / (1 - n * kU);
+    if (s.exact) {
+        // The powers so far exact: this one too where no sum can have been rounded.
+        int p_low = 1 << 20;
+        bool fits = s.a_low > -(1 << 19);
+        std::vector<double> col(n, 0.0);
+        for (int m = 0; m < n && fits; ++m)
+            for (int j = 0; j < n; ++j) {
+                double v = previous[m][j];
+                col[j] += v * v;
+                if (v != 0) p_low = std::min(p_low, lowest_bit(v));
+            }
+        const int g = s.a_low + p_low;
+        double largest_row = 0, largest_col = 0;
+        for (double v : s.a_row_norm) largest_row = std::fmax(largest_row, v);
+        for (double v : col) largest_col = std::fmax(largest_col, v);
+        double t = largest_row * std::sqrt(largest_col * (1 + (n + 4) * kU)) * (1 + 8 * kU);
+        if (!(fits && g >= -1074 && g < 900 && t < std::ldexp(1.0, 53 + g) && t < 0x1p1000)) {
+            s.exact = false;
+            s.start_bound();
+        }
+    }
+    if (!s.exact) {
+        if (s.abs_a.rows == 0) s.start_bound();
+        Matrix m(n, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                m[i][j] = ((gamma + kU) * std::fabs(previous[i][j]) + (1 + kU) * s.error[i][j]) *
+                          (1 + 4 * kU);
+        Matrix bound(n, n);
+        multiply_into(s.abs_a, n, n, m, n, bound);
+        const double grow = 1 + 2 * gamma + 8 * kU, floor_term = 4 * n * kTiny;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) s.error[i][j] = bound[i][j] * grow + floor_term;
+    }
+    ++s.k;
+    return s.judge_power(next, decimals);
+}
+
+ProductReport PowerCheck::show(const Matrix& p, int decimals) {
+    State& s = *s_;
+    if (!s.exact && s.abs_a.rows == 0) s.start_bound();
+    return s.judge_power(p, decimals);
+}
