@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -186,9 +187,20 @@ const std::string kLength2 = "请输入序列2的长度：";
 const std::string kSequence2 = "请输入序列2：";
 
 // The 1 x 1 circulant of x, the column h and their product, as circular_convolve shows them.
+// The line under a 1 x 1 product x h that overflowed (as here only 1e308 times a small
+// integer does), with its value.
+std::string overflow_line(double x, double h) {
+    if (!std::isinf(x * h) || std::isinf(x) || std::isinf(h)) return "";
+    char text[200];
+    std::snprintf(text, sizeof text, "警告：第1行第1列的元素超出了双精度数的范围，约为%.8fe+308！\n",
+                  x / 1e308 * h);
+    return text;
+}
+
 std::string convolution_1x1(double x, double h) {
     return "\n\t卷积矩阵是：\n\t" + fixed(x, 2) + "  \n\t\n卷积矩阵是：\n\t" + fixed(h, 2) +
-           "  \n\t" + kProduct + fixed(x * h + 0.0, 6) + "  \n<pause><clear>";
+           "  \n\t" + kProduct + fixed(x * h + 0.0, 6) + "  \n" + overflow_line(x, h) +
+           "<pause><clear>";
 }
 
 const std::string kToPlot = kGraphicsNote + std::string("<pause>");
@@ -283,7 +295,7 @@ std::vector<Prompt> prompts() {
          [](const std::string& t) {
              double v = value(t);
              return "你刚输入的B矩阵是：\n" + fixed(v, 3) + "  \n" + kProduct +
-                    fixed(2.0 * v + 0.0, 6) + "  \n<pause><pause>";
+                    fixed(2.0 * v + 0.0, 6) + "  \n" + overflow_line(2.0, v) + "<pause><pause>";
          }},
         {"PowerOrder", "7\n2\n", "\t请输入 A方阵的阶数：", Read::size, false, "1\n5\n",
          [](const std::string& t) {

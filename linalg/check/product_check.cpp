@@ -70,6 +70,7 @@ struct Line {
     double norm = 0;
     int low = 1 << 20;
     bool typed = true;
+    bool finite = true;  // no typed infinity or NaN, which nothing exact can be held to
 };
 
 template <class At>
@@ -83,6 +84,7 @@ Line line_of(int n, At at) {
             l.low = std::min(l.low, std::isfinite(v) ? lowest_bit(v) : -(1 << 20));
             l.typed = l.typed && exactly_typed(v);
         }
+        l.finite = l.finite && std::isfinite(v);
     }
     // Sums of squares beyond 2^+-900 are left to the exact path.
     if (!(squares < 0x1p900) || (squares != 0 && squares < 0x1p-900)) {
@@ -250,6 +252,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                     cols[j].low = std::min(cols[j].low, std::isfinite(v) ? lowest_bit(v) : -(1 << 20));
                     cols[j].typed = cols[j].typed && exactly_typed(v);
                 }
+                cols[j].finite = cols[j].finite && std::isfinite(v);
             }
         }
         for (int j = 0; j < cb; ++j) {
@@ -268,6 +271,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
         const Line& row = rows[i];
         for (int j = 0; j < cb; ++j) {
             const Line& col = cols[j];
+            if (!row.finite || !col.finite) continue;
             const double x = r[i][j];
             double t = row.norm * col.norm * (1 + 4 * kU);
             if (std::isfinite(x) && t < 0x1p1000) {
@@ -328,6 +332,7 @@ struct PowerCheck::State {
     std::vector<Decimal> typed_a, exact_power;
     int exact_k = 0;
     bool exact_given_up = false;
+    bool finite = true;  // A holds no infinity or NaN; otherwise nothing is judged
     State(const Matrix& m, int order) : a(m), n(order) {}
 
     // |A|, and E for P = A^k where the powers so far were exact (0) or, at k = 1, for A as
@@ -422,6 +427,7 @@ PowerCheck::PowerCheck(const Matrix& a, int n) : s_(std::make_unique<State>(a, n
         s.a_row_norm[i] = l.norm;
         s.a_low = std::min(s.a_low, l.low);
         s.a_typed = s.a_typed && l.typed;
+        s.finite = s.finite && l.finite;
     }
     s.exact = s.a_typed;
 }
@@ -430,6 +436,7 @@ PowerCheck::~PowerCheck() = default;
 
 ProductReport PowerCheck::step(const Matrix& previous, const Matrix& next, int decimals) {
     State& s = *s_;
+    if (!s.finite) return {};
     const int n = s.n;
     const double gamma = n * kU / (1 - n * kU);
     if (s.exact) {
@@ -472,6 +479,7 @@ ProductReport PowerCheck::step(const Matrix& previous, const Matrix& next, int d
 
 ProductReport PowerCheck::show(const Matrix& p, int decimals) {
     State& s = *s_;
+    if (!s.finite) return {};
     if (!s.exact && s.abs_a.rows == 0) s.start_bound();
     return s.judge_power(p, decimals);
 }
