@@ -72,7 +72,9 @@ Decimal typed_decimal(double x) {
         } else if (*c == '.') {
             after_point = true;
         } else if (*c == 'e') {
-            exponent = std::atoi(c + 1);
+            const char* e = c + 1;
+            if (e < end && *e == '+') ++e;
+            std::from_chars(e, end, exponent);
             break;
         } else {
             digits += *c;
