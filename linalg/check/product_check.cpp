@@ -95,6 +95,47 @@ Line line_of(int n, At at) {
     return l;
 }
 
+// A row's or column's numbers as N / 10^d with one d for all (at most 8) and |N| < 2^57,
+// where each number is exactly a decimal with at most 8 decimals that reads back as it (what
+// was typed); empty where they are not. Their exact sums of products then fit in 128 bits.
+std::vector<std::int64_t> short_decimals(int n, const double* v, std::size_t step, int& places) {
+    static const double kTens[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    std::vector<int> own(n);
+    places = 0;
+    for (int k = 0; k < n; ++k) {
+        const double x = v[k * step];
+        int d = 0;
+        for (; d <= 8; ++d) {
+            double t = std::nearbyint(x * kTens[d]);
+            if (std::fabs(t) < 0x1p53 && t / kTens[d] == x) break;
+        }
+        if (d > 8) return {};
+        own[k] = d;
+        places = std::max(places, d);
+    }
+    std::vector<std::int64_t> out(n);
+    for (int k = 0; k < n; ++k) {
+        const double x = v[k * step];
+        double t = std::nearbyint(x * kTens[own[k]]) * kTens[places - own[k]];
+        if (!(std::fabs(t) < 0x1p57)) return {};
+        out[k] = static_cast<std::int64_t>(t);
+    }
+    return out;
+}
+
+// The Decimal s 10^-places.
+Decimal decimal_of(__int128 s, int places) {
+    Decimal d;
+    d.negative = s < 0;
+    unsigned __int128 m = s < 0 ? -static_cast<unsigned __int128>(s) : static_cast<unsigned __int128>(s);
+    while (m) {
+        d.digits.push_back(static_cast<std::uint32_t>(m % 1000000000u));
+        m /= 1000000000u;
+    }
+    d.exponent = -places;
+    return d;
+}
+
 // The printed text, with a minus before nothing but zeros taken as no sign.
 std::string printed(double x, int decimals) {
     std::string s;
@@ -198,6 +239,7 @@ struct Tally {
 
 struct Entry {
     int i, j;
+    double err;  // the bound on |R[i][j] - exact| (NaN where there is none)
 };
 
 // Applies what the exact values (one per entry in doubt) say to the report.
@@ -266,35 +308,77 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const double gamma = n * kU / (1 - n * kU);
     const double factor = (gamma + 2 * kU + kU * kU) * (1 + 0x1p-40);
     const double floor_term = 2 * n * kTiny * 2;
-    std::vector<Entry> doubtful;
-    for (int i = 0; i < ra; ++i) {
-        const Line& row = rows[i];
-        for (int j = 0; j < cb; ++j) {
-            const Line& col = cols[j];
-            if (!row.finite || !col.finite) continue;
-            const double x = r[i][j];
-            double t = row.norm * col.norm * (1 + 4 * kU);
-            if (std::isfinite(x) && t < 0x1p1000) {
-                const int g = row.low + col.low;
-                if (row.typed && col.typed && g >= -1074 && t < std::ldexp(1.0, 53 + std::min(g, 960)))
-                    continue;  // every sum exact
-                if (vouched(x, factor * t + floor_term, decimals)) continue;
+    const int check_parts = parts_for(static_cast<double>(ra) * cb * 8, ra);
+    std::vector<std::vector<Entry>> part_doubtful(check_parts);
+    run_parts(check_parts, [&](int p) {
+        const int i0 = static_cast<int>(static_cast<long long>(ra) * p / check_parts);
+        const int i1 = static_cast<int>(static_cast<long long>(ra) * (p + 1) / check_parts);
+        for (int i = i0; i < i1; ++i) {
+            const Line& row = rows[i];
+            for (int j = 0; j < cb; ++j) {
+                const Line& col = cols[j];
+                if (!row.finite || !col.finite) continue;
+                const double x = r[i][j];
+                double t = row.norm * col.norm * (1 + 4 * kU);
+                if (std::isfinite(x) && t < 0x1p1000) {
+                    const int g = row.low + col.low;
+                    if (row.typed && col.typed && g >= -1074 &&
+                        t < std::ldexp(1.0, 53 + std::min(g, 960)))
+                        continue;  // every sum exact
+                    if (vouched(x, factor * t + floor_term, decimals)) continue;
+                }
+                part_doubtful[p].push_back({i, j, std::isfinite(x) && t < 0x1p1000
+                                                      ? factor * t + floor_term
+                                                      : NAN});
             }
-            doubtful.push_back({i, j});
         }
-    }
+    });
+    std::vector<Entry> doubtful;
+    for (const auto& part : part_doubtful) doubtful.insert(doubtful.end(), part.begin(), part.end());
     if (doubtful.empty()) return report;
-    // The typed decimals of the rows and columns in doubt, then each entry's exact sum.
-    std::vector<std::vector<Decimal>> arow(ra), bcol(cb);
+    // Rows and columns in doubt as short decimals (exact sums in 128 bits) where they are,
+    // else as the typed decimals; then each entry's exact sum.
     std::vector<int> need_row(ra, 0), need_col(cb, 0);
     for (const Entry& e : doubtful) need_row[e.i] = need_col[e.j] = 1;
+    std::vector<std::vector<std::int64_t>> arow_short(ra), bcol_short(cb);
+    std::vector<int> arow_places(ra, 0), bcol_places(cb, 0);
+    std::vector<std::vector<Decimal>> arow(ra), bcol(cb);
+    // The same as doubles, with their largest modulus.
+    std::vector<std::vector<double>> arow_double(ra), bcol_double(cb);
+    std::vector<double> arow_big(ra, 0.0), bcol_big(cb, 0.0);
+    auto as_doubles = [](const std::vector<std::int64_t>& v, std::vector<double>& out,
+                         double& big) {
+        out.assign(v.begin(), v.end());
+        for (double x : out) big = std::fmax(big, std::fabs(x));
+    };
+    run_parts(parts_for(static_cast<double>(ra + cb) * ca * 4, ra + cb), [&](int p) {
+        const int parts = parts_for(static_cast<double>(ra + cb) * ca * 4, ra + cb);
+        const int l0 = static_cast<int>(static_cast<long long>(ra + cb) * p / parts);
+        const int l1 = static_cast<int>(static_cast<long long>(ra + cb) * (p + 1) / parts);
+        for (int l = l0; l < l1; ++l) {
+            if (l < ra) {
+                if (!need_row[l]) continue;
+                arow_short[l] = short_decimals(ca, a[l], 1, arow_places[l]);
+                as_doubles(arow_short[l], arow_double[l], arow_big[l]);
+            } else if (need_col[l - ra]) {
+                const int j = l - ra;
+                bcol_short[j] = short_decimals(ca, b[0] + j, b.stride, bcol_places[j]);
+                as_doubles(bcol_short[j], bcol_double[j], bcol_big[j]);
+            }
+        }
+    });
+    auto short_ok = [&](const Entry& e) {
+        return !arow_short[e.i].empty() && !bcol_short[e.j].empty() && ca < (1 << 12);
+    };
+    for (const Entry& e : doubtful)
+        if (!short_ok(e)) need_row[e.i] = need_col[e.j] = 2;
     for (int i = 0; i < ra; ++i)
-        if (need_row[i]) {
+        if (need_row[i] == 2) {
             arow[i].resize(ca);
             for (int k = 0; k < ca; ++k) arow[i][k] = typed_decimal(a[i][k]);
         }
     for (int j = 0; j < cb; ++j)
-        if (need_col[j]) {
+        if (need_col[j] == 2) {
             bcol[j].resize(ca);
             for (int k = 0; k < ca; ++k) bcol[j][k] = typed_decimal(b[k][j]);
         }
@@ -303,11 +387,47 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const int parts = parts_for(static_cast<double>(count) * ca * 200, count);
     run_parts(parts, [&](int p) {
         for (int e = count * static_cast<long long>(p) / parts; e < count * static_cast<long long>(p + 1) / parts; ++e) {
+            const Entry& x = doubtful[e];
+            if (short_ok(x)) {
+                // The exact value lies on the grid of 10^-places: where the bound is below
+                // half its step, it is the grid point nearest the stated value.
+                const int places = arow_places[x.i] + bcol_places[x.j];
+                const double stated = r[x.i][x.j], scale = std::pow(10.0, places);
+                if (std::isfinite(stated) && places <= 22 &&
+                    (x.err + 4 * kU * std::fabs(stated)) * scale < 0.5 &&
+                    std::fabs(stated) * scale < 0x1p52) {
+                    exact[e] = decimal_of(static_cast<__int128>(std::nearbyint(stated * scale)), places);
+                    continue;
+                }
+                const std::int64_t* u = arow_short[x.i].data();
+                const std::int64_t* v = bcol_short[x.j].data();
+                if (arow_big[x.i] * bcol_big[x.j] * ca < 0x1p53) {
+                    // Every product and partial sum an integer below 2^53: exact in double,
+                    // in four independent sums.
+                    const double* du = arow_double[x.i].data();
+                    const double* dv = bcol_double[x.j].data();
+                    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                    int k = 0;
+                    for (; k + 4 <= ca; k += 4) {
+                        s0 += du[k] * dv[k];
+                        s1 += du[k + 1] * dv[k + 1];
+                        s2 += du[k + 2] * dv[k + 2];
+                        s3 += du[k + 3] * dv[k + 3];
+                    }
+                    for (; k < ca; ++k) s0 += du[k] * dv[k];
+                    exact[e] = decimal_of(static_cast<__int128>((s0 + s1) + (s2 + s3)), places);
+                    continue;
+                }
+                __int128 sum = 0;
+                for (int k = 0; k < ca; ++k) sum += static_cast<__int128>(u[k]) * v[k];
+                exact[e] = decimal_of(sum, arow_places[x.i] + bcol_places[x.j]);
+                continue;
+            }
             Decimal sum;
-            const std::vector<Decimal>& x = arow[doubtful[e].i];
-            const std::vector<Decimal>& y = bcol[doubtful[e].j];
+            const std::vector<Decimal>& u = arow[x.i];
+            const std::vector<Decimal>& v = bcol[x.j];
             for (int k = 0; k < ca; ++k)
-                if (!x[k].is_zero() && !y[k].is_zero()) sum = sum + x[k] * y[k];
+                if (!u[k].is_zero() && !v[k].is_zero()) sum = sum + u[k] * v[k];
             exact[e] = std::move(sum);
         }
     });
@@ -394,7 +514,7 @@ struct PowerCheck::State {
             for (int j = 0; j < n; ++j) {
                 if (exact && std::isfinite(p[i][j])) continue;
                 if (!exact && vouched(p[i][j], error[i][j], decimals)) continue;
-                doubtful.push_back({i, j});
+                doubtful.push_back({i, j, NAN});
             }
         if (doubtful.empty()) return report;
         Tally tally;
