@@ -10,6 +10,8 @@
 #include "console/progress.h"
 #include "console/size_entry.h"
 #include "linalg/careful.h"
+#include "linalg/check/exact_rational.h"
+#include "linalg/check/exact_verdict.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
@@ -63,19 +65,27 @@ void determinant_screen() {
             // The copy the check keeps of the matrix as typed is made as it is read.
             KeptMatrix typed{Matrix(n, n), 0.0, 0.0};
             print_text("请输入行列式：\n");
-            typed.largest = read_matrix_kept(a, typed.a, n, n, &typed.margin);
+            std::vector<TypedDecimal> decimals;  // as typed, for the exact value
+            typed.largest = read_matrix_kept(a, typed.a, n, n, &typed.margin,
+                                             n <= kExactOrder ? &decimals : nullptr);
             print_text("你刚输入的行列式是：\n");
             print_matrix(a, n, n, 2, "  ");
             CheckedValue checked;
+            ExactValue exact;
             {
                 Progress progress("正在计算行列式…");
                 bool exchanged = false;
                 double value = determinant_by_elimination(a, n, &exchanged);
-                checked = check_determinant(typed, a, n, value, exchanged);
+                if (n <= kExactOrder) exact = exact_determinant_check(decimals, n, value, a, typed.largest);
+                if (!exact.decided) checked = check_determinant(typed, a, n, value, exchanged);
             }
             print_text("该行列式的值是");
-            print_fixed(checked.value, 6, "\n");
-            print_text(checked.warning);
+            if (exact.decided) {
+                print_text(exact.text + "\n" + exact.lines);
+            } else {
+                print_fixed(checked.value, 6, "\n");
+                print_text(checked.warning);
+            }
             pause_screen();
             clear_screen();
         }, say_order_too_large);

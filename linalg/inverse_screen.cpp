@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "console/size_entry.h"
+#include "linalg/check/exact_rational.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
@@ -12,26 +13,29 @@ namespace {
 
 // B's width for A^-1 B, then B, and the reduction; a width whose computation finds no memory
 // is refused and read again.
-void times_b(Matrix& a, int n) {
+// typed_a: A as typed where its order is small enough for the exact result, else nullptr.
+void times_b(Matrix& a, int n, const std::vector<TypedDecimal>* typed_a) {
     print_text("请输入B矩阵的列数，可以计算A逆乘B矩阵: ");
     auto need = [n](double m) {
         return matrix_doubles(n, n) + matrix_doubles(n, m) + solver_doubles(n, m);
     };
-    run_for_size([&need] { return read_size_that_fits(need); }, [&a, n](int m) {
+    run_for_size([&need] { return read_size_that_fits(need); }, [&a, n, typed_a](int m) {
         Matrix b(n, m);
+        std::vector<TypedDecimal> typed_b;
         print_text("请输入B矩阵：\n");
-        read_matrix(b, n, m);
+        read_matrix(b, n, m, typed_a ? &typed_b : nullptr);
         Progress progress("正在计算A逆乘B…");
-        solve_augmented(a, n, b, m);
+        solve_augmented(a, n, b, m, typed_a, typed_a ? &typed_b : nullptr);
     });
 }
 
-void inverse_of(Matrix& a, int n) {
+void inverse_of(Matrix& a, int n, const std::vector<TypedDecimal>* typed_a) {
     print_text("A的逆矩阵是：\n");
     Matrix b(n, n);
     for (int i = 0; i < n; ++i) b[i][i] = 1.0;
+    const std::vector<TypedDecimal> identity = typed_a ? typed_identity(n) : std::vector<TypedDecimal>();
     Progress progress("正在计算逆矩阵…");
-    solve_augmented(a, n, b, n);
+    solve_augmented(a, n, b, n, typed_a, typed_a ? &identity : nullptr);
 }
 
 }  // namespace
@@ -50,11 +54,13 @@ void inverse_screen(int mode) {
     run_for_size([&need] { return read_size_that_fits(need); }, [mode](int n) {
         Matrix a(n, n);
         print_text("请输入A矩阵：\n");
-        read_matrix(a, n, n);
+        std::vector<TypedDecimal> typed_a;  // as typed, for the exact result of a small order
+        const std::vector<TypedDecimal>* typed = n <= kExactOrder ? &typed_a : nullptr;
+        read_matrix(a, n, n, n <= kExactOrder ? &typed_a : nullptr);
         if (mode == 3)
-            times_b(a, n);
+            times_b(a, n, typed);
         else
-            inverse_of(a, n);
+            inverse_of(a, n, typed);
     });
     pause_screen();
     clear_screen();

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "console/size_entry.h"
+#include "linalg/check/exact_rational.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
 #include "linalg/screen_sizes.h"
@@ -28,15 +29,18 @@ void linear_system_screen() {
             if (n == 0) return;
             Matrix a(n, n);
             print_text("请输入系数矩阵：\n");
-            read_matrix(a, n, n);
+            // As typed too, for the exact result of a small order.
+            std::vector<TypedDecimal> typed_a, typed_b;
+            const bool exact = n <= kExactOrder;
+            read_matrix(a, n, n, exact ? &typed_a : nullptr);
             print_text("你刚输入的行列式是：\n");
             print_matrix(a, n, n, 2, "  ");
             Matrix b(n, 1);
             print_text("请输入解矩阵 没有就填零：\n");
-            read_matrix(b, n, 1);
+            read_matrix(b, n, 1, exact ? &typed_b : nullptr);
             {
                 Progress progress("正在解线性方程组…");
-                solve_augmented(a, n, b, 1);
+                solve_augmented(a, n, b, 1, exact ? &typed_a : nullptr, exact ? &typed_b : nullptr);
             }
             pause_screen();
             clear_screen();

@@ -7,14 +7,41 @@
 #include "console/console.h"
 #include "console/progress.h"
 
-void read_matrix(Matrix& m, int rows, int cols) {
+namespace {
+
+// Keeps the numbers as typed while a matrix that wants them is read, and stops on every way
+// out (the end of input included).
+struct KeepingTyped {
+    std::vector<TypedDecimal>* typed;
+    KeepingTyped(std::vector<TypedDecimal>* t, int rows, int cols) : typed(t) {
+        if (!typed) return;
+        typed->assign(static_cast<std::size_t>(rows) * cols, TypedDecimal{});
+        keep_typed_numbers(true);
+    }
+    ~KeepingTyped() {
+        if (typed) keep_typed_numbers(false);
+    }
+    void store(int i, int j, int cols) {
+        if (typed) (*typed)[static_cast<std::size_t>(i) * cols + j] = last_typed_number();
+    }
+};
+
+}  // namespace
+
+void read_matrix(Matrix& m, int rows, int cols, std::vector<TypedDecimal>* typed) {
+    KeepingTyped keeping(typed, rows, cols);
     for (int i = 0; i < rows; ++i) {
         double* r = m[i];
-        for (int j = 0; j < cols; ++j) r[j] = read_double();
+        for (int j = 0; j < cols; ++j) {
+            r[j] = read_double();
+            keeping.store(i, j, cols);
+        }
     }
 }
 
-double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin) {
+double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin,
+                        std::vector<TypedDecimal>* typed) {
+    KeepingTyped keeping(typed, rows, cols);
     double largest = 0;
     bool finite = true;
     if (margin) *margin = HUGE_VAL;
@@ -23,6 +50,7 @@ double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* mar
         double* c = copy[i];
         for (int j = 0; j < cols; ++j) {
             const double v = read_double();
+            keeping.store(i, j, cols);
             r[j] = c[j] = v;
             finite &= std::isfinite(v);
             largest = std::fmax(largest, std::fabs(v));

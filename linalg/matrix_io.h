@@ -2,17 +2,22 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "console/typed_decimal.h"
 #include "linalg/matrix.h"
 
 // Reads rows x cols numbers with read_double in row order; nothing printed between them.
-void read_matrix(Matrix& m, int rows, int cols);
+// typed, when given, receives each number as typed too, in the same order (for the exact
+// results of small orders).
+void read_matrix(Matrix& m, int rows, int cols, std::vector<TypedDecimal>* typed = nullptr);
 
 // The same, each number also into copy (as large as m), and the largest |number| read: NaN
 // where one is a NaN or infinite. margin, when given (a square matrix), receives the least over
 // the rows of |a_ii| less the sum of the row's other |a_ik|: positive where the matrix is
 // strictly diagonally dominant by rows. What is found here costs nothing beside the reading.
-double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin = nullptr);
+double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin = nullptr,
+                        std::vector<TypedDecimal>* typed = nullptr);
 
 // The margin of diagonal dominance of row i of the order-n matrix a, as above.
 double row_margin(const double* row, int i, int n);
