@@ -22,10 +22,12 @@ void times_b(Matrix& a, int n, const std::vector<TypedDecimal>* typed_a) {
     run_for_size([&need] { return read_size_that_fits(need); }, [&a, n, typed_a](int m) {
         Matrix b(n, m);
         std::vector<TypedDecimal> typed_b;
+        // B as typed too where the exact result stays cheap: no wider than the order's limit.
+        const bool exact = typed_a && m <= kExactOrder;
         print_text("请输入B矩阵：\n");
-        read_matrix(b, n, m, typed_a ? &typed_b : nullptr);
+        read_matrix(b, n, m, exact ? &typed_b : nullptr);
         Progress progress("正在计算A逆乘B…");
-        solve_augmented(a, n, b, m, typed_a, typed_a ? &typed_b : nullptr);
+        solve_augmented(a, n, b, m, exact ? typed_a : nullptr, exact ? &typed_b : nullptr);
     });
 }
 

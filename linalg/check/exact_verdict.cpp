@@ -110,17 +110,11 @@ ExactReduced exact_solution_check(const std::vector<TypedDecimal>& a, int n,
                 x = ExactRational{s->num[static_cast<std::size_t>(i) * m + (k - n)], s->den};
                 exact = x.num == 0 ? fixed(0.0, 10) : exact_fixed(x, 10, &other);
             }
-            std::string piece = exact;
-            if (stated) {
+            if (stated && all_right) {
                 const double v = (*stated)[i][k];
-                finite &= std::isfinite(v);
-                const std::string text = fixed(v, 10);
-                if (right(text, v, x, 10, exact, other))
-                    piece = text;
-                else
-                    all_right = false;
+                all_right = right(fixed(v, 10), v, x, 10, exact, other);
             }
-            out.rows += piece;
+            out.rows += exact;
             out.rows += ' ';
         }
         out.rows += '\n';
@@ -129,8 +123,11 @@ ExactReduced exact_solution_check(const std::vector<TypedDecimal>& a, int n,
         out.lines = kRegularCalledSingular;
     else if (all_right)
         out.keep_stated = true;
-    else
+    else {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < w; ++k) finite &= std::isfinite((*stated)[i][k]);
         out.lines = replaced_line(small_pivot, finite);
+    }
     if (out.keep_stated) out.rows.clear();
     return out;
 }

@@ -29,7 +29,8 @@ ExactValue exact_determinant_check(const std::vector<TypedDecimal>& typed, int n
                                    const Matrix& eliminated, double largest);
 
 // The solver's result: singular (its message, then lines), or the reduced [I | X]: the stated
-// matrix as printed where keep_stated, otherwise rows; then lines.
+// matrix as printed where keep_stated (every entry right), otherwise the exact one in rows;
+// then lines.
 struct ExactReduced {
     bool decided = false;
     bool singular = false;
