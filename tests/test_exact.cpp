@@ -15,6 +15,7 @@
 #include "linalg/check/exact_rational.h"
 #include "linalg/check/exact_text.h"
 #include "linalg/determinant.h"
+#include "linalg/kernel_threads.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_menu.h"
 #include "tests/dialogue.h"
@@ -474,5 +475,12 @@ TEST(ExactScreens, OrderSixtyFourTime) {
     ASSERT_TRUE(exact_solution(t, n, typed_identity(n), n));
     const double inv_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("order 64: determinant %.1f ms, inverse %.1f ms\n", det_ms, inv_ms);
+    set_kernel_threads(1);
+    start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(exact_solution(t, n, typed_identity(n), n));
+    const double one_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    set_kernel_threads(0);
+    std::printf("order 64: determinant %.1f ms, inverse %.1f ms (%.1f ms on one thread)\n", det_ms,
+                inv_ms, one_ms);
 }

@@ -59,34 +59,31 @@ struct Mont {
     }
 };
 
-u64 pow_mod(u64 a, u64 e, u64 p) {
-    u64 r = 1;
-    for (a %= p; e; e >>= 1) {
-        if (e & 1) r = static_cast<u64>(static_cast<u128>(r) * a % p);
-        a = static_cast<u64>(static_cast<u128>(a) * a % p);
-    }
-    return r;
-}
-
-// Miller-Rabin with the bases that decide every 64-bit number.
+// Miller-Rabin with the bases that decide every 64-bit number, in Montgomery form (n odd,
+// below 2^62).
 bool is_prime(u64 n) {
-    if (n % 2 == 0) return n == 2;
     // Most candidates have a small factor: dividing is far cheaper than a strong test.
     for (u64 q = 3; q < 200; q += 2)
         if (n % q == 0) return n == q;
+    const Mont mo(n);
     u64 d = n - 1;
     int s = 0;
     while (d % 2 == 0) {
         d /= 2;
         ++s;
     }
+    const u64 one = mo.to(1), minus_one = mo.to(n - 1);
     for (u64 a : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}) {
-        u64 x = pow_mod(a, d, n);
-        if (x == 1 || x == n - 1) continue;
+        u64 x = one, base = mo.to(a);
+        for (u64 e = d; e; e >>= 1) {
+            if (e & 1) x = mo.mul(x, base);
+            base = mo.mul(base, base);
+        }
+        if (x == one || x == minus_one) continue;
         bool composite = true;
         for (int r = 1; r < s && composite; ++r) {
-            x = static_cast<u64>(static_cast<u128>(x) * x % n);
-            composite = x != n - 1;
+            x = mo.mul(x, x);
+            composite = x != minus_one;
         }
         if (composite) return false;
     }
