@@ -466,9 +466,7 @@ TEST(PolynomialRootsScreen, TypicalPolynomialsPrintWhatTheMethodAlonePrints) {
         std::vector<double> c(n + 1);
         for (double& v : c) v = coefficient(gen);
         while (c[0] == 0) c[0] = coefficient(gen);
-        poly_degree = n;
-        poly_coeffs = c;
-        std::vector<RootLine> lines = roots_one_at_a_time(true);
+        std::vector<RootLine> lines = roots_one_at_a_time(c, true);
         std::string alone = run_with_input("", [&] { print_root_lines(lines); });
         std::string coeffs = typed_numbers(c);
         ASSERT_EQ(roots_dialogue(n, coeffs), kPrompt + count_prompt(n + 1) + alone) << coeffs;
@@ -494,9 +492,7 @@ TEST(PolynomialRootsScreen, ZerosPrintWithTheSignOfTheMethodAlone) {
         for (int i = 0; i <= n; ++i) c[i] = coefficient(gen);
         while (c[0] == 0) c[0] = coefficient(gen);
         if (c[n] == 0) c[n] = 1;
-        poly_degree = n + z;
-        poly_coeffs = c;
-        std::vector<RootLine> lines = roots_one_at_a_time(true);
+        std::vector<RootLine> lines = roots_one_at_a_time(c, true);
         std::string alone = kPrompt + count_prompt(n + z + 1) +
                             run_with_input("", [&] { print_root_lines(lines); });
         std::string coeffs = typed_numbers(c);
@@ -519,9 +515,7 @@ TEST(PolynomialRootsScreen, WithoutAFlatPointPassedTheSearchGivesThePlainMethods
         return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
     };
     auto search = [](const std::vector<double>& c, bool plain, bool* passed) {
-        poly_degree = static_cast<int>(c.size()) - 1;
-        poly_coeffs = c;
-        return roots_one_at_a_time(plain, passed);
+        return roots_one_at_a_time(c, plain, passed);
     };
     bool passed = false;
     search({-1, 7, -1, 0, 0}, false, &passed);
