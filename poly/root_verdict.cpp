@@ -194,17 +194,19 @@ bool all_finite(const std::vector<double>& a) {
 
 }  // namespace
 
-// Scaled never so far that a coefficient falls below the normal range (a leading one lost
-// would check the roots of another polynomial; unscaled, the checks fail instead).
+// Scaled down never so far that a coefficient falls below the normal range (a leading one
+// lost would check the roots of another polynomial; unscaled, the checks fail instead); up,
+// every step is exact.
 std::vector<double> as_checked(std::vector<double> a) {
     double largest = 0, smallest = INFINITY;
     for (double v : a) {
         largest = std::max(largest, std::fabs(v));
         if (v != 0) smallest = std::min(smallest, std::fabs(v));
     }
-    if (largest > 0x1p500) {
-        const int e = std::min(std::ilogb(largest), std::ilogb(smallest) + 1022);
-        if (e > 0)
+    if (largest > 0 && std::isfinite(largest)) {
+        const int high = std::ilogb(largest), low = std::ilogb(smallest);
+        const int e = high <= 0 ? high : std::max(0, std::min(high, low + 1022));
+        if (e != 0)
             for (double& v : a) v = scale_by_power_of_two(v, -e);
     }
     return a;

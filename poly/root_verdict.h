@@ -15,8 +15,10 @@
 
 #include "poly/polynomial_roots.h"
 
-// The polynomial as the checks evaluate it: where a coefficient lies beyond what they
-// evaluate (2^500), all are scaled by one power of two, which leaves the roots as they are.
+// The polynomial as the checks evaluate it: all coefficients scaled by one power of two,
+// which leaves the roots as they are, so that the largest lies in [1, 2). The checks then see
+// the same numbers whatever the common scale typed (a polynomial near 1e-300 no longer
+// underflows in them, one beyond 2^500 is evaluated at all), and so give the same verdict.
 std::vector<double> as_checked(std::vector<double> a);
 
 struct RootVerdict {
