@@ -64,8 +64,8 @@ bool prints_right(double shown, double centre, double err, int decimals, double 
     const double a = std::fabs(centre);
     if (a * 0x1p-52 > kUnit[decimals]) {
         const double low = a - err;
-        return low > 0 && std::fabs((shown - centre) - centre_low) + err <=
-                              0.25 * std::pow(10.0, std::floor(std::log10(low)) - 8);
+        return low > 0 && std::fabs((shown - centre) - centre_low) + err + 0.5 * kUnit[decimals] <=
+                              5e-10 * low;
     }
     // The text is N 10^-d; N, its digits without the point, is an integer read exactly.
     char text[kFixedRoom];

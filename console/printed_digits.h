@@ -10,10 +10,10 @@
 // double-double, so 10^d c - N is a difference of two close numbers.
 //
 // Where d decimals lie beyond a double's precision (|c| 2^-52 > 10^-d: the last decimals of
-// any double there are noise of its binary rounding) the text shows the double itself, and
-// right means nine significant digits: |shown - c| + err within a quarter of a unit of the
-// ninth significant digit of the smallest value in reach, |c| - err (a quarter, for the
-// rounding of the comparison and of the text).
+// any double there are noise of its binary rounding) the text shows the double itself, to
+// half a unit of its last decimal, and right means nine significant digits: the text within
+// 5e-10 of every value in reach, relatively, |shown - c| + err + 10^-d / 2 <= 5e-10 (|c| - err):
+// at most half a unit of the ninth significant digit (at the top of a decade; less below).
 #pragma once
 
 #include <string>

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/printed_digits.h"
 #include "console/progress.h"
 #include "console/size_entry.h"
 #include "platform/power_of_two.h"
@@ -150,12 +151,7 @@ std::vector<RootLine> roots_one_at_a_time(bool plain, bool* passed_flat_point) {
 
 namespace {
 
-bool same_text(double x, double y) {
-    std::string a, b;
-    append_fixed(a, x, 4);
-    append_fixed(b, y, 4);
-    return std::strtod(a.c_str(), nullptr) == std::strtod(b.c_str(), nullptr);
-}
+bool same_text(double x, double y) { return print_alike(x, y, kRootDecimals); }
 
 // The polished value where its printed text says something else than the found one's.
 double printed(double found, double polished) {
@@ -342,11 +338,7 @@ std::vector<double> as_checked(std::vector<double> a) {
     return a;
 }
 
-bool prints_as_zero(double x) {
-    std::string t;
-    append_fixed(t, x, 4);
-    return t == "0.0000" || t == "-0.0000";
-}
+bool prints_as_zero(double x) { return ::prints_as_zero(x, kRootDecimals); }
 
 // Only the numbers a line prints count: a real root's unused b is always 0, and taking it for
 // a printed zero ran the whole search a second time for every polynomial with a real root.
