@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "console/size_entry.h"
-#include "linalg/careful.h"
+#include "linalg/check/checks.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 #include "linalg/order_loop.h"
@@ -63,7 +63,7 @@ void determinant_screen() {
             checked = check_determinant(typed, a, n, value, exchanged);
         }
         print_text("该行列式的值是");
-        print_fixed(checked.value, 6, "\n");
+        print_fixed(checked.value, kDeterminantDecimals, "\n");
         print_text(checked.warning);
     }, say_order_too_large);
 }

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "linalg/careful.h"
+#include "linalg/check/matrix_scans.h"
 #include "linalg/matrix.h"
 
 // Reads rows x cols numbers with read_double in row order; nothing printed between them.
@@ -20,7 +20,7 @@ struct MatrixPrompt {
 void read_and_echo(Matrix& m, int rows, int cols, const MatrixPrompt& prompt);
 
 // The same for the determinant's matrix of order n, keeping what its check needs of the
-// matrix as typed (linalg/careful.h) as it is read: the copy (made before ask is printed, as
+// matrix as typed (linalg/check/matrix_scans.h) as it is read: the copy (made before ask is printed, as
 // m is, so a refusal for memory comes before any number is typed), the largest |number| (NaN
 // where one is a NaN or infinite) and the least over the rows of |a_ii| less the sum of the
 // row's other |a_ik| (positive where the matrix is strictly diagonally dominant by rows).

@@ -29,6 +29,9 @@ constexpr int kNewtonMaxSteps = 5000;
 // overwritten, the remainder is left in dividend[n].
 std::vector<double> deflate_linear(double* dividend, double* divisor, int n);
 
+// The decimals the roots are printed with ("%.4f") and their check judges.
+constexpr int kRootDecimals = 4;
+
 // What the screen prints for one root or quadratic factor, before it is printed.
 struct RootLine {
     enum Kind {

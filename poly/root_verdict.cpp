@@ -10,20 +10,17 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/printed_digits.h"
 #include "console/progress.h"
 #include "platform/portable_math.h"
 #include "platform/power_of_two.h"
+#include "poly/polynomial_roots.h"
 #include "poly/root_check.h"
 #include "poly/root_polish.h"
 
 namespace {
 
-bool same_text(double x, double y) {
-    std::string a, b;
-    append_fixed(a, x, 4);
-    append_fixed(b, y, 4);
-    return std::strtod(a.c_str(), nullptr) == std::strtod(b.c_str(), nullptr);
-}
+bool same_text(double x, double y) { return print_alike(x, y, kRootDecimals); }
 
 // The polished value where its printed text says something else than the found one's.
 double printed(double found, double polished) {

@@ -4,15 +4,13 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/printed_digits.h"
+#include "poly/polynomial_roots.h"
 #include "poly/root_verdict.h"
 
 namespace {
 
-bool prints_as_zero(double x) {
-    std::string t;
-    append_fixed(t, x, 4);
-    return t == "0.0000" || t == "-0.0000";
-}
+bool prints_as_zero(double x) { return ::prints_as_zero(x, kRootDecimals); }
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "linalg/careful.h"
+#include "linalg/check/checks.h"
 #include "linalg/determinant.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
