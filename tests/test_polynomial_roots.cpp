@@ -449,7 +449,9 @@ TEST(PolynomialRootsScreen, TheWarningDoesNotDependOnTheCoefficientsCommonScale)
             const std::string out = roots_dialogue(n, typed_numbers(scaled));
             SCOPED_TRACE(typed_numbers(c) + "times 2^" + std::to_string(k));
             EXPECT_EQ(out.find(kWarning) != std::string::npos, warned);
-            if (!warned) EXPECT_TRUE(all_right(printed_roots(out), roots)) << out;
+            if (!warned) {
+                EXPECT_TRUE(all_right(printed_roots(out), roots)) << out;
+            }
         }
         EXPECT_GT(scales, 600) << typed_numbers(c);
     }
