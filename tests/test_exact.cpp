@@ -220,7 +220,7 @@ TEST(ExactScreens, RightAnswersAreNotWarned) {
         // Not zero, though it prints so: the value follows, in a line that is no warning.
         {det_screen("2\n5e-7 0 0 1\n"),
          "该行列式的值是0.000000\n注：该行列式的值并不是0，约为5.000000e-07\n<pause>"},
-        {dialogue("2\n1e-5 0 0 1\n", [] { inverse_screen(2); }),
+        {dialogue("2\n1e-5 0 0 1\n", inverse_screen),
          "<pause>结果增广矩阵是：\n"
          "1.0000000000 0.0000000000 100000.0000000000 0.0000000000 \n"
          "0.0000000000 1.0000000000 0.0000000000 1.0000000000 \n<pause><pause>"},
@@ -231,7 +231,7 @@ TEST(ExactScreens, RightAnswersAreNotWarned) {
         {det_screen("5\n8.25 4.25 -1.0 2.25 1.0 -9.5 4.75 1.25 -4.75 9.5 -6.5 5.75 -8.25 -3.25 "
                     "-1.0 -6.0 -2.25 2.5 2.5 5.75 -7.5 -4.75 4.25 2.75 7.5\n"),
          "该行列式的值是-5667.929688\n<pause>"},
-        {dialogue("2\n0.1 0.2 0.3 0.5\n1\n1 1\n", [] { inverse_screen(3); }),
+        {dialogue("2\n0.1 0.2 0.3 0.5\n1\n1 1\n", inverse_times_b_screen),
          "<pause>结果增广矩阵是：\n1.0000000000 0.0000000000 -30.0000000000 \n"
          "-0.0000000000 1.0000000000 20.0000000000 \n<pause><pause>"},
     };
@@ -425,7 +425,7 @@ TEST(ExactScreens, RandomStudentSessionsAgainstFractions) {
             append_fixed(s.stated, determinant_by_elimination(m, s.n), 6);
         } else {
             out = s.screen == "solve" ? solve_screen(order + s.a + "\n" + s.b + "\n")
-                                      : dialogue(order + s.a + "\n", [] { inverse_screen(2); });
+                                      : dialogue(order + s.a + "\n", inverse_screen);
             s.shown = out.find(kSingular) != std::string::npos ? "S"
                                                                : between(out, "结果增广矩阵是：\n", "<");
             s.shown = s.shown.substr(0, s.shown.find("警告："));
