@@ -60,8 +60,13 @@ bool exactly_typed(double x) {
     int low = lowest_bit(x);
     if (low >= 0) return std::fabs(x) < 0x1p53;
     if (low < -22) return false;
+    static const double kFives[23] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125,
+                                      9765625, 48828125, 244140625, 1220703125, 6103515625,
+                                      30517578125, 152587890625, 762939453125, 3814697265625,
+                                      19073486328125, 95367431640625, 476837158203125,
+                                      2384185791015625};
     double whole = std::ldexp(std::fabs(x), -low);  // an integer below 2^53
-    return whole * std::pow(5.0, -low) < 1e15;
+    return whole * kFives[-low] < 1e15;
 }
 
 // A row's (or column's) part of the bound: its 2-norm (NaN where a term is not finite or too
@@ -100,27 +105,54 @@ Line line_of(int n, At at) {
 // was typed); empty where they are not. Their exact sums of products then fit in 128 bits.
 std::vector<std::int64_t> short_decimals(int n, const double* v, std::size_t step, int& places) {
     static const double kTens[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    std::vector<int> own(n);
-    places = 0;
+    // The places found so far are tried first: each number takes one try in the common case.
+    int d = 0;
     for (int k = 0; k < n; ++k) {
         const double x = v[k * step];
-        int d = 0;
-        for (; d <= 8; ++d) {
+        for (;; ++d) {
+            if (d > 8) return {};
             double t = std::nearbyint(x * kTens[d]);
-            if (std::fabs(t) < 0x1p53 && t / kTens[d] == x) break;
+            if (std::fabs(t) < 1e15 && t / kTens[d] == x) break;
         }
-        if (d > 8) return {};
-        own[k] = d;
-        places = std::max(places, d);
     }
+    places = d;
     std::vector<std::int64_t> out(n);
     for (int k = 0; k < n; ++k) {
-        const double x = v[k * step];
-        double t = std::nearbyint(x * kTens[own[k]]) * kTens[places - own[k]];
+        // x 10^places is within a rounding of the integer N it stands for.
+        double t = std::nearbyint(v[k * step] * kTens[d]);
         if (!(std::fabs(t) < 0x1p57)) return {};
         out[k] = static_cast<std::int64_t>(t);
     }
     return out;
+}
+
+double unit_of(int decimals) {
+    static const double kUnits[11] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+    return decimals <= 10 ? kUnits[decimals] : std::pow(10.0, -decimals);
+}
+
+// Whether x, printed with `decimals`, is surely right for the exact value v 10^-places, known
+// to lie within err of x, without forming the value's text: x lies on the same side as v of the
+// rounding boundary nearest v (no other is within reach), or v is that boundary (either
+// neighbour is right). False where that is not sure (the caller forms the text).
+bool settled_right(__int128 v, int places, double x, double err, int decimals) {
+    const double unit = unit_of(decimals);
+    if (!std::isfinite(x) || !(err < 0.4 * unit) || std::fabs(x) * 0x1p-52 > unit) return false;
+    if (places <= decimals) return true;  // v on the printed grid, x within 0.4 of its step
+    if (places - decimals > 18 || places > 22) return false;
+    long long m = 1;
+    for (int k = 0; k < places - decimals; ++k) m *= 10;
+    const unsigned __int128 magnitude = v < 0 ? -static_cast<unsigned __int128>(v)
+                                              : static_cast<unsigned __int128>(v);
+    const long long rem = static_cast<long long>(magnitude % m);
+    if (2 * rem == m) return true;
+    if (v != 0 && (v < 0) != (x < 0)) return false;
+    const unsigned __int128 q = magnitude / m;
+    if (q >= (static_cast<unsigned __int128>(1) << 52) / m) return false;
+    // The boundary (q + 1/2) m, in units of 10^-places, exact as a double.
+    const double boundary = (static_cast<double>(q) + 0.5) * static_cast<double>(m);
+    const double y = std::fabs(x) * std::pow(10.0, places), slack = 4 * kU * y;
+    return 2 * rem < m ? y < boundary - slack : y > boundary + slack;
 }
 
 // The Decimal s 10^-places.
@@ -145,7 +177,6 @@ std::string printed(double x, int decimals) {
     return s;
 }
 
-double unit_of(int decimals) { return std::pow(10.0, -decimals); }
 
 // Whether x printed with `decimals` is right wherever within err of it the exact value lies.
 bool vouched(double x, double err, int decimals) {
@@ -244,8 +275,10 @@ struct Entry {
 
 // Applies what the exact values (one per entry in doubt) say to the report.
 void apply(ProductReport& report, Tally& tally, const Matrix& r, int rows, int cols,
-           const std::vector<Entry>& entries, const std::vector<Decimal>& exact, int decimals) {
+           const std::vector<Entry>& entries, const std::vector<Decimal>& exact, int decimals,
+           const std::vector<char>* settled = nullptr) {
     for (std::size_t e = 0; e < entries.size(); ++e) {
+        if (settled && (*settled)[e]) continue;
         const Entry& x = entries[e];
         Judged j = judge(exact[e], r[x.i][x.j], decimals);
         if (j.right) continue;
@@ -281,28 +314,33 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
         for (int i = ra * static_cast<long long>(p) / parts; i < ra * static_cast<long long>(p + 1) / parts; ++i)
             rows[i] = line_of(ca, [&](int k) { return a[i][k]; });
     });
-    // Columns of B in strips of rows, so each pass reads B row by row.
+    // Columns of B in parts of columns, each part reading B row by row.
     {
         std::vector<double> squares(cb, 0.0);
-        for (int j = 0; j < cb; ++j) cols[j] = Line{};
-        for (int k = 0; k < ca; ++k) {
-            const double* row = b[k];
-            for (int j = 0; j < cb; ++j) {
-                double v = row[j];
-                squares[j] += v * v;
-                if (v != 0) {
-                    cols[j].low = std::min(cols[j].low, std::isfinite(v) ? lowest_bit(v) : -(1 << 20));
-                    cols[j].typed = cols[j].typed && exactly_typed(v);
+        const int col_parts = parts_for(static_cast<double>(ca) * cb, (cb + 63) / 64);
+        run_parts(col_parts, [&](int p) {
+            const int j0 = static_cast<int>(static_cast<long long>(cb) * p / col_parts);
+            const int j1 = static_cast<int>(static_cast<long long>(cb) * (p + 1) / col_parts);
+            for (int j = j0; j < j1; ++j) cols[j] = Line{};
+            for (int k = 0; k < ca; ++k) {
+                const double* row = b[k];
+                for (int j = j0; j < j1; ++j) {
+                    double v = row[j];
+                    squares[j] += v * v;
+                    if (v != 0) {
+                        cols[j].low = std::min(cols[j].low, std::isfinite(v) ? lowest_bit(v) : -(1 << 20));
+                        cols[j].typed = cols[j].typed && exactly_typed(v);
+                    }
+                    cols[j].finite = cols[j].finite && std::isfinite(v);
                 }
-                cols[j].finite = cols[j].finite && std::isfinite(v);
             }
-        }
-        for (int j = 0; j < cb; ++j) {
-            double s = squares[j];
-            cols[j].norm = !(s < 0x1p900) || (s != 0 && s < 0x1p-900)
-                               ? NAN
-                               : std::sqrt(s * (1 + (ca + 4) * kU)) * (1 + 2 * kU);
-        }
+            for (int j = j0; j < j1; ++j) {
+                double sq = squares[j];
+                cols[j].norm = !(sq < 0x1p900) || (sq != 0 && sq < 0x1p-900)
+                                   ? NAN
+                                   : std::sqrt(sq * (1 + (ca + 4) * kU)) * (1 + 2 * kU);
+            }
+        });
     }
     const double n = ca;
     const double gamma = n * kU / (1 - n * kU);
@@ -383,6 +421,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
             for (int k = 0; k < ca; ++k) bcol[j][k] = typed_decimal(b[k][j]);
         }
     std::vector<Decimal> exact(doubtful.size());
+    std::vector<char> settled(doubtful.size(), 0);
     const int count = static_cast<int>(doubtful.size());
     const int parts = parts_for(static_cast<double>(count) * ca * 200, count);
     run_parts(parts, [&](int p) {
@@ -396,7 +435,9 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                 if (std::isfinite(stated) && places <= 22 &&
                     (x.err + 4 * kU * std::fabs(stated)) * scale < 0.5 &&
                     std::fabs(stated) * scale < 0x1p52) {
-                    exact[e] = decimal_of(static_cast<__int128>(std::nearbyint(stated * scale)), places);
+                    const __int128 v = static_cast<__int128>(std::nearbyint(stated * scale));
+                    settled[e] = settled_right(v, places, stated, x.err, decimals);
+                    if (!settled[e]) exact[e] = decimal_of(v, places);
                     continue;
                 }
                 const std::int64_t* u = arow_short[x.i].data();
@@ -415,12 +456,15 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                         s3 += du[k + 3] * dv[k + 3];
                     }
                     for (; k < ca; ++k) s0 += du[k] * dv[k];
-                    exact[e] = decimal_of(static_cast<__int128>((s0 + s1) + (s2 + s3)), places);
+                    const __int128 v = static_cast<__int128>((s0 + s1) + (s2 + s3));
+                    settled[e] = settled_right(v, places, stated, x.err, decimals);
+                    if (!settled[e]) exact[e] = decimal_of(v, places);
                     continue;
                 }
                 __int128 sum = 0;
                 for (int k = 0; k < ca; ++k) sum += static_cast<__int128>(u[k]) * v[k];
-                exact[e] = decimal_of(sum, arow_places[x.i] + bcol_places[x.j]);
+                settled[e] = settled_right(sum, places, stated, x.err, decimals);
+                if (!settled[e]) exact[e] = decimal_of(sum, places);
                 continue;
             }
             Decimal sum;
@@ -432,7 +476,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
         }
     });
     Tally tally;
-    apply(report, tally, r, ra, cb, doubtful, exact, decimals);
+    apply(report, tally, r, ra, cb, doubtful, exact, decimals, &settled);
     report.warning = tally.lines();
     return report;
 }
