@@ -100,30 +100,27 @@ Line line_of(int n, At at) {
     return l;
 }
 
-// A row's or column's numbers as N / 10^d with one d for all (at most 8) and |N| < 2^57,
-// where each number is exactly a decimal with at most 8 decimals that reads back as it (what
-// was typed); empty where they are not. Their exact sums of products then fit in 128 bits.
-std::vector<std::int64_t> short_decimals(int n, const double* v, std::size_t step, int& places) {
+// Whether a row's or column's numbers are each exactly a decimal with at most 8 decimals and
+// 15 digits that reads back as it (what was typed): then N = x 10^places, places the most
+// any of them has, is an integer for each, |N| <= big < 2^57, and the exact sums of their
+// products fit in 128 bits.
+bool short_places(int n, const double* v, std::size_t step, int& places, double& big) {
     static const double kTens[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     // The places found so far are tried first: each number takes one try in the common case.
     int d = 0;
+    big = 0;
     for (int k = 0; k < n; ++k) {
         const double x = v[k * step];
         for (;; ++d) {
-            if (d > 8) return {};
+            if (d > 8) return false;
             double t = std::nearbyint(x * kTens[d]);
             if (std::fabs(t) < 1e15 && t / kTens[d] == x) break;
         }
+        big = std::fmax(big, std::fabs(x));
     }
     places = d;
-    std::vector<std::int64_t> out(n);
-    for (int k = 0; k < n; ++k) {
-        // x 10^places is within a rounding of the integer N it stands for.
-        double t = std::nearbyint(v[k * step] * kTens[d]);
-        if (!(std::fabs(t) < 0x1p57)) return {};
-        out[k] = static_cast<std::int64_t>(t);
-    }
-    return out;
+    big = std::nearbyint(big * kTens[d]);
+    return big < 0x1p57;
 }
 
 double unit_of(int decimals) {
@@ -374,40 +371,38 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     std::vector<Entry> doubtful;
     for (const auto& part : part_doubtful) doubtful.insert(doubtful.end(), part.begin(), part.end());
     if (doubtful.empty()) return report;
-    // Rows and columns in doubt as short decimals (exact sums in 128 bits) where they are,
-    // else as the typed decimals; then each entry's exact sum.
+    // Rows and columns in doubt as short decimals where they are: their places (-1 where
+    // not) and largest |N|, found without keeping the N; the columns' N are made a block of
+    // columns at a time, the rows' as they are read. Entries elsewhere take the typed decimals.
     std::vector<int> need_row(ra, 0), need_col(cb, 0);
     for (const Entry& e : doubtful) need_row[e.i] = need_col[e.j] = 1;
-    std::vector<std::vector<std::int64_t>> arow_short(ra), bcol_short(cb);
-    std::vector<int> arow_places(ra, 0), bcol_places(cb, 0);
-    std::vector<std::vector<Decimal>> arow(ra), bcol(cb);
-    // The same as doubles, with their largest modulus.
-    std::vector<std::vector<double>> arow_double(ra), bcol_double(cb);
-    std::vector<double> arow_big(ra, 0.0), bcol_big(cb, 0.0);
-    auto as_doubles = [](const std::vector<std::int64_t>& v, std::vector<double>& out,
-                         double& big) {
-        out.assign(v.begin(), v.end());
-        for (double x : out) big = std::fmax(big, std::fabs(x));
-    };
-    run_parts(parts_for(static_cast<double>(ra + cb) * ca * 4, ra + cb), [&](int p) {
-        const int parts = parts_for(static_cast<double>(ra + cb) * ca * 4, ra + cb);
-        const int l0 = static_cast<int>(static_cast<long long>(ra + cb) * p / parts);
-        const int l1 = static_cast<int>(static_cast<long long>(ra + cb) * (p + 1) / parts);
+    std::vector<int> row_places(ra, -1), col_places(cb, -1);
+    std::vector<double> row_big(ra, 0.0), col_big(cb, 0.0);
+    const int lines = ra + cb;
+    const int line_parts = parts_for(static_cast<double>(lines) * ca * 4, lines);
+    run_parts(line_parts, [&](int p) {
+        const int l0 = static_cast<int>(static_cast<long long>(lines) * p / line_parts);
+        const int l1 = static_cast<int>(static_cast<long long>(lines) * (p + 1) / line_parts);
         for (int l = l0; l < l1; ++l) {
+            if (l < ra ? !need_row[l] : !need_col[l - ra]) continue;
+            int places;
+            double big;
+            bool ok = l < ra ? short_places(ca, a[l], 1, places, big)
+                             : short_places(ca, b[0] + (l - ra), b.stride, places, big);
+            if (!ok) continue;
             if (l < ra) {
-                if (!need_row[l]) continue;
-                arow_short[l] = short_decimals(ca, a[l], 1, arow_places[l]);
-                as_doubles(arow_short[l], arow_double[l], arow_big[l]);
-            } else if (need_col[l - ra]) {
-                const int j = l - ra;
-                bcol_short[j] = short_decimals(ca, b[0] + j, b.stride, bcol_places[j]);
-                as_doubles(bcol_short[j], bcol_double[j], bcol_big[j]);
+                row_places[l] = places;
+                row_big[l] = big;
+            } else {
+                col_places[l - ra] = places;
+                col_big[l - ra] = big;
             }
         }
     });
     auto short_ok = [&](const Entry& e) {
-        return !arow_short[e.i].empty() && !bcol_short[e.j].empty() && ca < (1 << 12);
+        return row_places[e.i] >= 0 && col_places[e.j] >= 0 && ca < (1 << 12);
     };
+    std::vector<std::vector<Decimal>> arow(ra), bcol(cb);
     for (const Entry& e : doubtful)
         if (!short_ok(e)) need_row[e.i] = need_col[e.j] = 2;
     for (int i = 0; i < ra; ++i)
@@ -422,57 +417,72 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
         }
     std::vector<Decimal> exact(doubtful.size());
     std::vector<char> settled(doubtful.size(), 0);
-    const int count = static_cast<int>(doubtful.size());
-    const int parts = parts_for(static_cast<double>(count) * ca * 200, count);
+    // The entries by blocks of columns.
+    constexpr int kBlock = 32;
+    const int blocks = (cb + kBlock - 1) / kBlock;
+    std::vector<std::vector<int>> by_block(blocks);
+    for (int e = 0; e < static_cast<int>(doubtful.size()); ++e)
+        by_block[doubtful[e].j / kBlock].push_back(e);
+    const int parts = parts_for(static_cast<double>(doubtful.size()) * ca * 8, blocks);
     run_parts(parts, [&](int p) {
-        for (int e = count * static_cast<long long>(p) / parts; e < count * static_cast<long long>(p + 1) / parts; ++e) {
-            const Entry& x = doubtful[e];
-            if (short_ok(x)) {
+        std::vector<double> column(static_cast<std::size_t>(kBlock) * ca);
+        for (int blk = static_cast<int>(static_cast<long long>(blocks) * p / parts);
+             blk < static_cast<int>(static_cast<long long>(blocks) * (p + 1) / parts); ++blk) {
+            if (by_block[blk].empty()) continue;
+            const int j0 = blk * kBlock, j1 = std::min(cb, j0 + kBlock);
+            for (int j = j0; j < j1; ++j)
+                if (col_places[j] >= 0) {
+                    const double ten = std::pow(10.0, col_places[j]);
+                    double* out = column.data() + static_cast<std::size_t>(j - j0) * ca;
+                    for (int k = 0; k < ca; ++k) out[k] = std::nearbyint(b[k][j] * ten);
+                }
+            for (int e : by_block[blk]) {
+                const Entry& x = doubtful[e];
+                if (!short_ok(x)) {
+                    Decimal sum;
+                    const std::vector<Decimal>& u = arow[x.i];
+                    const std::vector<Decimal>& v = bcol[x.j];
+                    for (int k = 0; k < ca; ++k)
+                        if (!u[k].is_zero() && !v[k].is_zero()) sum = sum + u[k] * v[k];
+                    exact[e] = std::move(sum);
+                    continue;
+                }
                 // The exact value lies on the grid of 10^-places: where the bound is below
                 // half its step, it is the grid point nearest the stated value.
-                const int places = arow_places[x.i] + bcol_places[x.j];
+                const int places = row_places[x.i] + col_places[x.j];
                 const double stated = r[x.i][x.j], scale = std::pow(10.0, places);
+                __int128 value;
                 if (std::isfinite(stated) && places <= 22 &&
                     (x.err + 4 * kU * std::fabs(stated)) * scale < 0.5 &&
                     std::fabs(stated) * scale < 0x1p52) {
-                    const __int128 v = static_cast<__int128>(std::nearbyint(stated * scale));
-                    settled[e] = settled_right(v, places, stated, x.err, decimals);
-                    if (!settled[e]) exact[e] = decimal_of(v, places);
-                    continue;
-                }
-                const std::int64_t* u = arow_short[x.i].data();
-                const std::int64_t* v = bcol_short[x.j].data();
-                if (arow_big[x.i] * bcol_big[x.j] * ca < 0x1p53) {
-                    // Every product and partial sum an integer below 2^53: exact in double,
-                    // in four independent sums.
-                    const double* du = arow_double[x.i].data();
-                    const double* dv = bcol_double[x.j].data();
-                    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-                    int k = 0;
-                    for (; k + 4 <= ca; k += 4) {
-                        s0 += du[k] * dv[k];
-                        s1 += du[k + 1] * dv[k + 1];
-                        s2 += du[k + 2] * dv[k + 2];
-                        s3 += du[k + 3] * dv[k + 3];
+                    value = static_cast<__int128>(std::nearbyint(stated * scale));
+                } else {
+                    const double* u = a[x.i];
+                    const double ten = std::pow(10.0, row_places[x.i]);
+                    const double* v = column.data() + static_cast<std::size_t>(x.j - j0) * ca;
+                    if (row_big[x.i] * col_big[x.j] * ca < 0x1p53) {
+                        // Every product and partial sum an integer below 2^53: exact in
+                        // double, in four independent sums.
+                        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                        int k = 0;
+                        for (; k + 4 <= ca; k += 4) {
+                            s0 += std::nearbyint(u[k] * ten) * v[k];
+                            s1 += std::nearbyint(u[k + 1] * ten) * v[k + 1];
+                            s2 += std::nearbyint(u[k + 2] * ten) * v[k + 2];
+                            s3 += std::nearbyint(u[k + 3] * ten) * v[k + 3];
+                        }
+                        for (; k < ca; ++k) s0 += std::nearbyint(u[k] * ten) * v[k];
+                        value = static_cast<__int128>((s0 + s1) + (s2 + s3));
+                    } else {
+                        value = 0;
+                        for (int k = 0; k < ca; ++k)
+                            value += static_cast<__int128>(static_cast<std::int64_t>(std::nearbyint(u[k] * ten))) *
+                                     static_cast<std::int64_t>(v[k]);
                     }
-                    for (; k < ca; ++k) s0 += du[k] * dv[k];
-                    const __int128 v = static_cast<__int128>((s0 + s1) + (s2 + s3));
-                    settled[e] = settled_right(v, places, stated, x.err, decimals);
-                    if (!settled[e]) exact[e] = decimal_of(v, places);
-                    continue;
                 }
-                __int128 sum = 0;
-                for (int k = 0; k < ca; ++k) sum += static_cast<__int128>(u[k]) * v[k];
-                settled[e] = settled_right(sum, places, stated, x.err, decimals);
-                if (!settled[e]) exact[e] = decimal_of(sum, places);
-                continue;
+                settled[e] = settled_right(value, places, stated, x.err, decimals);
+                if (!settled[e]) exact[e] = decimal_of(value, places);
             }
-            Decimal sum;
-            const std::vector<Decimal>& u = arow[x.i];
-            const std::vector<Decimal>& v = bcol[x.j];
-            for (int k = 0; k < ca; ++k)
-                if (!u[k].is_zero() && !v[k].is_zero()) sum = sum + u[k] * v[k];
-            exact[e] = std::move(sum);
         }
     });
     Tally tally;
