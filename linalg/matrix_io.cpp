@@ -14,22 +14,42 @@ void read_matrix(Matrix& m, int rows, int cols) {
     }
 }
 
-double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin) {
+namespace {
+
+void echo(const Matrix& m, int rows, int cols, const MatrixPrompt& prompt) {
+    print_text(prompt.echo);
+    print_matrix(m, rows, cols, prompt.decimals, "  ");
+}
+
+}  // namespace
+
+void read_and_echo(Matrix& m, int rows, int cols, const MatrixPrompt& prompt) {
+    print_text(prompt.ask);
+    read_matrix(m, rows, cols);
+    echo(m, rows, cols, prompt);
+}
+
+KeptMatrix read_and_echo_kept(Matrix& m, int n, const MatrixPrompt& prompt) {
+    KeptMatrix kept{Matrix(n, n)};
+    print_text(prompt.ask);
     double largest = 0;
+    double margin = HUGE_VAL;
     bool finite = true;
-    if (margin) *margin = HUGE_VAL;
-    for (int i = 0; i < rows; ++i) {
+    for (int i = 0; i < n; ++i) {
         double* r = m[i];
-        double* c = copy[i];
-        for (int j = 0; j < cols; ++j) {
+        double* c = kept.a[i];
+        for (int j = 0; j < n; ++j) {
             const double v = read_double();
             r[j] = c[j] = v;
             finite &= std::isfinite(v);
             largest = std::fmax(largest, std::fabs(v));
         }
-        if (margin) *margin = std::fmin(*margin, row_margin(r, i, cols));
+        margin = std::fmin(margin, row_margin(r, i, n));
     }
-    return finite ? largest : NAN;
+    kept.largest = finite ? largest : NAN;
+    kept.margin = margin;
+    echo(m, n, n, prompt);
+    return kept;
 }
 
 double row_margin(const double* row, int i, int n) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "linalg/careful.h"
+#include "linalg/check/checks.h"
 #include "linalg/determinant.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
@@ -43,7 +43,7 @@ std::string solve_screen(const std::string& typed) {
     return dialogue(typed + "0\n", linear_system_screen);
 }
 std::string inverse_screen_of(const std::string& typed) {
-    return dialogue(typed, [] { inverse_screen(2); });
+    return dialogue(typed, inverse_screen);
 }
 
 // The echo of a matrix as the screens print it.
@@ -132,7 +132,7 @@ TEST(RightOrWarned, ResultsBeyondTheRangeAreWarned) {
         {inverse_screen_of("2\n1e-310 0 0 1\n"),
          "1.0000000000 0.0000000000 inf 0.0000000000 \n"
          "0.0000000000 1.0000000000 0.0000000000 1.0000000000 \n"},
-        {dialogue("2\n-1e-300 0 0 1\n1\n1e300 2\n", [] { inverse_screen(3); }),
+        {dialogue("2\n-1e-300 0 0 1\n1\n1e300 2\n", inverse_times_b_screen),
          "1.0000000000 -0.0000000000 -inf \n0.0000000000 1.0000000000 2.0000000000 \n"},
     };
     for (const Case& c : cases)
