@@ -61,8 +61,6 @@ struct StatedReduction {
     const Matrix& reduced;  // [I | X] where it found A regular (otherwise not read)
     bool regular;           // false: it called A singular
     double largest_u;       // the largest |entry| of U after its forward elimination
-    const Matrix& factors;  // A = L U as it met them, where check_uses_factors(n) and they
-                            // were kept; otherwise an empty matrix
 };
 
 // What the reader found of the typed A and B: their largest |entry|, NaN where one is a NaN
@@ -78,5 +76,7 @@ TypedLargest find_largest(const Matrix& a, int n, const Matrix& b, int m);
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
                                const StatedReduction& stated, const TypedLargest& largest);
 
-// Whether check_solution at order n wants the stated factors kept.
-bool check_uses_factors(int n);
+// Doubles check_solution makes at order n beside what the solver holds (in double, for sizes
+// checked before anything is made): at large orders A without its diagonal and two blocks of
+// columns, for the residual through the product kernel.
+double solution_check_doubles(double n);

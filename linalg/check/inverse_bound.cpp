@@ -77,12 +77,14 @@ double inverse_norm_from(const Matrix& a, int n, double u_a, const RowScan& rows
     return r.x_norm / ((1 - beta) * (1 - 2 * kUnit)) * kUp;
 }
 
-double inverse_norm_by_elimination(const Matrix& a, int n, double u_a, const RowScan& rows) {
+double inverse_norm_by_elimination(const Matrix& a, int n, double u_a, const RowScan& rows,
+                                   const std::vector<int>* order) {
     if (!rows.finite || n < 1) return HUGE_VAL;
     Matrix c(n, 2 * n);
     for (int i = 0; i < n; ++i) {
-        std::copy(a[i], a[i] + n, c[i]);
-        c[i][n + i] = 1.0;
+        const int from = order ? (*order)[i] : i;
+        std::copy(a[from], a[from] + n, c[i]);
+        c[i][n + from] = 1.0;
     }
     if (!eliminate_forward(c, n, 2 * n) || diagonal_product(c, n) == 0.0) return HUGE_VAL;
     eliminate_backward(c, n, 2 * n);

@@ -38,4 +38,7 @@ double inverse_norm_from(const Matrix& a, int n, double u_a, const RowScan& rows
 
 // The bound from an approximate inverse that the elimination of the screens (without row
 // exchanges but at a zero pivot) makes of [A | I]: O(n^3), for a matrix not dominant.
-double inverse_norm_by_elimination(const Matrix& a, int n, double u_a, const RowScan& rows);
+// order, where given: row i of P A is row order[i] of A, [P A | P] then reduced without
+// exchanges (the pivoted elimination's rows).
+double inverse_norm_by_elimination(const Matrix& a, int n, double u_a, const RowScan& rows,
+                                   const std::vector<int>* order = nullptr);

@@ -19,10 +19,6 @@ constexpr double kLargest = 0x1p480;
 // needs beside N.
 constexpr int kBlock = 256;
 
-int part_start(int count, int parts, int p) {
-    return static_cast<int>(static_cast<long long>(count) * p / parts);
-}
-
 double largest_of(const Matrix& x, int n, int x0, int m) {
     double big = 0;
     for (int i = 0; i < n; ++i)

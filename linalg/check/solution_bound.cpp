@@ -14,10 +14,6 @@ namespace {
 // Wide columns taken again compensated, at most: beyond, the bound is too coarse for this X.
 int retake_limit(int n) { return std::max(kNarrowColumns, n / 32); }
 
-int part_start(int count, int parts, int p) {
-    return static_cast<int>(static_cast<long long>(count) * p / parts);
-}
-
 // Whether the printed I of [I | X] is the identity's digits.
 bool identity_prints(const Matrix& stated, int n) {
     const int parts = parts_for(2.0 * n * n, n);
