@@ -11,7 +11,23 @@
 //     |det(I + F) - 1| <= prod (1 + |lambda_i|) - 1 <= (1 + phi)^n - 1 <= exp(n phi) - 1.
 #pragma once
 
+#include <vector>
+
+#include "linalg/matrix.h"
+
 // The bound on |det(P T) / det(L U) - 1| from n, mu, || |L| |U| ||_inf (or any bound on it,
 // such as ||L|| ||U||), ||A||_inf and u_a; HUGE_VAL where it is not below 0.1.
 double determinant_ratio_bound(int n, double inverse_norm, double lu_norm, double a_norm,
                                double u_a);
+
+// The same from the residual itself, for a matrix the bound above is too coarse for (not
+// dominant: the a priori gamma_n |L| |U| is far above the rounding that happened). With
+// P A = L U + R, R formed entry by entry in compensated dot products, F = (L U)^-1 (R + P D):
+//     |det(I + F) - 1 - tr F| <= exp(s) - 1 - s,   s = n ||F||  (every |lambda_i| <= ||F||),
+// and tr F = tr(Y R) + tr(((L U)^-1 - Y) R) + tr((L U)^-1 (R' - R)) for Y an approximate
+// inverse of P A, each term bounded by n times its norm: the first order is the trace itself,
+// with no factor n. O(n^3): a Gauss-Jordan inverse, one product, the residual.
+// lu: L below the diagonal (the multipliers, unit diagonal unstored), U on and above; order:
+// row i of P A is row order[i] of A (nullptr: P = I). HUGE_VAL where nothing can be had.
+double determinant_ratio_from_residual(const Matrix& a, int n, double u_a, const Matrix& lu,
+                                       const std::vector<int>* order);

@@ -32,6 +32,10 @@ namespace {
 // Whether x, printed, is right wherever within err of it the exact determinant lies.
 bool vouched(double x, double err) { return prints_right(x, x, err, kDeterminantDecimals); }
 
+// Orders up to which a determinant the a priori bound cannot vouch for is held to its residual
+// (O(n^3) more).
+constexpr int kResidualOrder = 1000;
+
 // A bound on |stated - det T|: the stated product of the pivots against their product in
 // double-double (within 8 n u^2 of the exact one, own.value() within u of that), and the
 // exact one within rel of det T.
@@ -110,9 +114,14 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
                 return rel < HUGE_VAL && vouched(stated, held_to(stated, own, n, rel));
             };
             const double dominant = inverse_norm_dominant(rows);
-            if (dominant < HUGE_VAL ? holds_with(dominant)
-                                    : holds_with(inverse_norm_by_elimination(typed, n, u_a, rows)))
-                return out;
+            if (dominant < HUGE_VAL && holds_with(dominant)) return out;
+            // That bound is far above the error where A is not dominant (thousands of times
+            // for entries -9 ... 9): the residual itself bounds it there.
+            if (n <= kResidualOrder) {
+                multipliers_in_place(eliminated, n);
+                const double rel = determinant_ratio_from_residual(typed, n, u_a, eliminated, nullptr);
+                if (rel < HUGE_VAL && vouched(stated, held_to(stated, own, n, rel))) return out;
+            }
         }
         if (!early && growth <= kGrowthLimit && std::isinf(stated) && own.value() == stated) {
             // Out of range for a double, the value itself: nothing can print it.
@@ -122,9 +131,9 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
         const double a_norm = norm1(typed, n);
         const RowScan rows = scan_rows(typed, n, u_a);
         // The bound on the pivoted factors' error needs the matrix as typed, which they take
-        // over, where it is not dominant.
+        // over, where it is not dominant or the order allows the residual's.
         Matrix original;
-        if (!(inverse_norm_dominant(rows) < HUGE_VAL)) {
+        if (!(inverse_norm_dominant(rows) < HUGE_VAL) || n <= kResidualOrder) {
             try {
                 original = typed.copy();
             } catch (const std::bad_alloc&) {
@@ -147,8 +156,10 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
             double mu = inverse_norm_dominant(rows);
             if (!(mu < HUGE_VAL) && original.rows == n)
                 mu = inverse_norm_by_elimination(original, n, u_a, rows, &f.order);
-            error = determinant_ratio_bound(n, mu, factor_norms(f.lu, n), rows.norm_inf, u_a) +
-                    8.0 * n * kDoubleDoubleU;
+            double rel = determinant_ratio_bound(n, mu, factor_norms(f.lu, n), rows.norm_inf, u_a);
+            if (original.rows == n && n <= kResidualOrder)
+                rel = std::fmin(rel, determinant_ratio_from_residual(original, n, u_a, f.lu, &f.order));
+            error = rel + 8.0 * n * kDoubleDoubleU;
         }
     }
     const double value = careful.value();

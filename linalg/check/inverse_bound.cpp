@@ -67,14 +67,27 @@ double inverse_norm_dominant(const RowScan& rows) {
 }
 
 double inverse_norm_from(const Matrix& a, int n, double u_a, const RowScan& rows,
-                         const Matrix& y, int y0) {
+                         const Matrix& y, int y0, double* beta_out) {
     const ResidualBounds r = wide_residual_bounds(a, n, rows, nullptr, n, y, y0, u_a, 0.0);
     if (!r.ok) return HUGE_VAL;
     double beta = 0;
     for (double t : r.row) beta = t > beta || t != t ? t : beta;
+    if (beta_out) *beta_out = beta;
     if (!(beta < 0.5)) return HUGE_VAL;
     // 1 - beta rounded down, the quotient up.
     return r.x_norm / ((1 - beta) * (1 - 2 * kUnit)) * kUp;
+}
+
+Matrix approximate_inverse(const Matrix& a, int n) {
+    Matrix c(n, 2 * n);
+    for (int i = 0; i < n; ++i) {
+        std::copy(a[i], a[i] + n, c[i]);
+        c[i][n + i] = 1.0;
+    }
+    if (!eliminate_forward(c, n, 2 * n) || diagonal_product(c, n) == 0.0) return Matrix();
+    eliminate_backward(c, n, 2 * n);
+    normalise_rows(c, n, 2 * n);
+    return c;
 }
 
 double inverse_norm_by_elimination(const Matrix& a, int n, double u_a, const RowScan& rows,

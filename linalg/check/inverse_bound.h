@@ -33,8 +33,13 @@ double inverse_norm_dominant(const RowScan& rows);
 
 // The bound from Y, n x n in columns y0 ... y0 + n - 1 of y; HUGE_VAL where beta >= 1 or
 // entries leave the range where the product's rounding bound holds.
+// beta, where given, receives the bound on ||I - T Y||_inf.
 double inverse_norm_from(const Matrix& a, int n, double u_a, const RowScan& rows,
-                         const Matrix& y, int y0);
+                         const Matrix& y, int y0, double* beta = nullptr);
+
+// [A | I] reduced by the screens' elimination (without row exchanges but at a zero pivot):
+// Y = A^-1 approximately in columns n ... 2n-1; an empty matrix where it calls A singular.
+Matrix approximate_inverse(const Matrix& a, int n);
 
 // The bound from an approximate inverse that the elimination of the screens (without row
 // exchanges but at a zero pivot) makes of [A | I]: O(n^3), for a matrix not dominant.
