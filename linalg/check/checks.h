@@ -13,7 +13,7 @@
 // decimals lie beyond a double's precision (console/printed_digits.h). A careful result is
 // trusted where its error bound (error_bound.h) or, where it is smaller, the error its residual
 // shows (the determinant's up to order 1000, determinant_residual.h; the solver's,
-// stated_residual.h and the refinement of pivoted_lu.h) leaves its printed digits right. Where
+// solution_bound.h and the refinement of pivoted_lu.h) leaves its printed digits right. Where
 // its result, printed, differs from the stated one, the careful result is printed instead,
 // with one warning line (warnings.h); where no double computation can be trusted to the
 // printed digits, the line says so.
@@ -72,7 +72,7 @@ struct TypedLargest {
 TypedLargest find_largest(const Matrix& a, int n, const Matrix& b, int m);
 
 // a (n x n), b (n x m) as typed. With the factors, a result of a large order that shows no
-// growth is checked by its residual (stated_residual.h).
+// growth is checked by its residual (solution_bound.h).
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
                                const StatedReduction& stated, const TypedLargest& largest);
 

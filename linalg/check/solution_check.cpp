@@ -28,8 +28,19 @@
 
 namespace {
 
-// Whether x, printed, is right wherever within err of it the exact entry lies.
-bool vouched(double x, double err) { return prints_right(x, x, err, kSolutionDecimals); }
+// Whether x, printed, is right wherever within err of it the exact entry lies. Most entries
+// lie far from a rounding boundary of their last decimal: the distance to the nearest one,
+// from x in units of that decimal (its rounding, below 4 u of it, and a margin taken off),
+// settles them without forming the text.
+static_assert(kSolutionDecimals == 10, "the distance below is in units of the tenth decimal");
+bool vouched(double x, double err) {
+    const double s = std::fabs(x) * 1e10;
+    if (s < 0x1p40 && err >= 0) {
+        const double gap = std::fabs(s - std::floor(s) - 0.5) - s * 0x1p-51 - 1e-6;
+        if (gap * 1e-10 > err * (1 + 0x1p-40)) return true;
+    }
+    return prints_right(x, x, err, kSolutionDecimals);
+}
 
 // Whether b (n x m) is the identity, as the inverse's is.
 bool is_identity(const Matrix& b, int n, int m) {
