@@ -71,7 +71,7 @@ struct TypedLargest {
 };
 TypedLargest find_largest(const Matrix& a, int n, const Matrix& b, int m);
 
-// a (n x n), b (n x m) as typed. With the factors, a result of a large order that shows no
+// a (n x n), b (n x m) as typed. A result of a large order that shows no
 // growth is checked by its residual (solution_bound.h).
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
                                const StatedReduction& stated, const TypedLargest& largest);
