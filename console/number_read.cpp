@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/line_reader.h"
+#include "console/typed_decimal.h"
 
 const char* const kNotANumber = "亲，这不是一个数，请重新输入：";
 const char* const kOutOfRange = "亲，这个数超出范围了，请重新输入：";
@@ -97,6 +98,8 @@ double read_double() {
                 if (decimals) value /= kExactPow10[decimals];
                 // digits / 10^d is a double exactly where 5^d divides the digits.
                 if (decimals && (decimals > 22 || digits % kPow5[decimals] != 0)) ++inexact_count;
+                note_typed_number(std::string_view(p, static_cast<std::size_t>(t - p)),
+                                  negative ? -value : value);
                 r.take_to(t);
                 return negative ? -value : value;
             }
@@ -127,6 +130,7 @@ double read_double() {
                           std::string_view(p, static_cast<std::size_t>(next - p))
                                   .find_first_of(".eE") == std::string_view::npos)))
                 ++inexact_count;
+            note_typed_number(std::string_view(p, static_cast<std::size_t>(next - p)), value);
             r.take_to(next);
             return value;
         }

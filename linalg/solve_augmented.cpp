@@ -14,6 +14,8 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "linalg/check/checks.h"
+#include "linalg/check/exact_rational.h"
+#include "linalg/check/exact_verdict.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
@@ -46,7 +48,9 @@ bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* lar
     return true;
 }
 
-void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
+void solve_augmented(const Matrix& A, int n, const Matrix& B, int m,
+                     const std::vector<TypedDecimal>* typed_a,
+                     const std::vector<TypedDecimal>* typed_b) {
     const int w = n + m;
     Matrix c(n, w);
     // The largest |entry| of A and of B for the check, found by the copy that reads them.
@@ -71,6 +75,25 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
     print_matrix(c, n, w, 2, "  ");
     double largest_u = 0;
     const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u);
+    ExactReduced exact;
+    if (typed_a && typed_b && n <= kExactOrder)
+        exact = exact_solution_check(*typed_a, n, *typed_b, m, regular ? &c : nullptr,
+                                     small_pivot_growth(largest_u, largest_a));
+    if (exact.decided) {
+        if (exact.singular) {
+            print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
+            if (!exact.lines.empty()) print_text("\n" + exact.lines);
+        } else {
+            print_text("结果增广矩阵是：\n");
+            if (exact.keep_stated)
+                print_matrix(c, n, w, kSolutionDecimals, " ");
+            else
+                print_text(exact.rows);
+            print_text(exact.lines);
+        }
+        pause_screen();
+        return;
+    }
     CheckedSolution checked =
         check_solution(A, n, B, m, {c, regular, largest_u}, {largest_a, largest_b});
     if (checked.singular || (!regular && !checked.replaced)) {

@@ -227,7 +227,9 @@ TEST(CheckDeterminant, StatedValuesKeptOrReplaced) {
         EXPECT_EQ(v.warning, c.warning) << stated;
         EXPECT_TRUE(print_alike(v.value, c.printed, kDeterminantDecimals))
             << v.value << " for " << c.printed;
-        if (c.warning.empty()) EXPECT_EQ(v.value, stated);
+        if (c.warning.empty()) {
+            EXPECT_EQ(v.value, stated);
+        }
     }
 }
 
@@ -281,11 +283,12 @@ TEST(CheckSolution, StatedResultsKeptOrReplaced) {
         EXPECT_EQ(s.singular, c.singular);
         EXPECT_EQ(s.replaced, c.replaced);
         EXPECT_EQ(s.warning, c.warning);
-        if (s.replaced && !c.result.empty())
+        if (s.replaced && !c.result.empty()) {
             for (int i = 0; i < n; ++i)
                 for (int k = 0; k < m; ++k)
                     EXPECT_TRUE(print_alike(s.result[i][n + k], c.result[i][k], kSolutionDecimals))
                         << s.result[i][n + k];
+        }
     }
 }
 

@@ -11,9 +11,9 @@
 // a 1-norm condition estimate (Hager, Higham) on its factors. Right means: the printed
 // decimals of the exact value of the typed doubles, or nine significant digits where those
 // decimals lie beyond a double's precision (console/printed_digits.h). A careful result is
-// trusted where its error bound (error_bound.h) or, where it is smaller, the error its residual
-// shows (the determinant's up to order 1000, determinant_residual.h; the solver's,
-// solution_bound.h and the refinement of pivoted_lu.h) leaves its printed digits right. Where
+// trusted where its error bound leaves its printed digits right: above kSmallOrder bounds that
+// hold for every input (determinant_bound.h, solution_bound.h), the refinement of
+// pivoted_lu.h for the careful solution. Where
 // its result, printed, differs from the stated one, the careful result is printed instead,
 // with one warning line (warnings.h); where no double computation can be trusted to the
 // printed digits, the line says so.
