@@ -34,17 +34,21 @@ void power_screen() {
         int p = read_size();
         flush_input();
         Matrix power = p == 0 ? identity(n) : a.copy();
+        PowerCheck check(a, n);
         {
             Progress progress("正在计算矩阵的乘方…");
             for (int k = 1; k < p; ++k) {
                 const double steps = p - 1;
                 ProgressStage step((k - 1) / steps, k / steps);
                 print("第%d次相乘后：\n", k);
-                power = matrix_product(a, n, n, power, n, n);
+                power = matrix_power_step(a, n, power, check);
             }
         }
+        // The identity is exact; A^p is held to the same check as each step.
+        ProductReport last = p == 0 ? ProductReport{} : check.show(power, 3);
         print_text("最终结果是：\n");
-        print_matrix(power, n, n, 3, "  ");
+        print_matrix(last.replaced ? last.shown : power, n, n, 3, "  ");
+        print_text(last.warning);
         pause_screen();
     });
 }
