@@ -2,6 +2,7 @@
 // A^0 is the identity.
 #include "console/console.h"
 #include "console/progress.h"
+#include "linalg/check/product_check.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
@@ -10,8 +11,11 @@
 
 namespace {
 
-// A, the running power and the product that replaces it, with the product kernel's own.
-double power_doubles(double n) { return 2 * matrix_doubles(n, n) + product_doubles(n, n, n); }
+// A, the running power and the product that replaces it, with the product kernel's own, and
+// what the check keeps beside them.
+double power_doubles(double n) {
+    return 2 * matrix_doubles(n, n) + product_doubles(n, n, n) + power_check_doubles(n);
+}
 
 Matrix identity(int n) {
     Matrix m(n, n);

@@ -21,6 +21,10 @@ struct ProductReport {
 ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb,
                             const Matrix& r, int decimals);
 
+// Doubles the power's check makes beside the power itself at order n: |A|, the error bound
+// E, and the two matrices of the product that carries E to the next power.
+inline double power_check_doubles(double n) { return 4 * n * n; }
+
 // The power screen's running power P = A^k (P = A at first), with a bound on its error
 // against the exact power of A as typed carried from each product to the next.
 class PowerCheck {
