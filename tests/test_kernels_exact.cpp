@@ -18,6 +18,7 @@
 #include "linalg/product.h"
 #include "linalg/row_kernels.h"
 #include "platform/cpu.h"
+#include "platform/double_double.h"
 #include "tests/cpu_profiles.h"
 
 namespace {
@@ -451,6 +452,86 @@ TEST(RowKernels, EveryWidthAgreesWithPortable) {
         EXPECT_EQ(first_difference(c1, c2, m, cols), "");
         EXPECT_EQ(first_difference(g1, g2, m, kb), "");
     }
+}
+
+// The four chains of RowKernels::dot2, written from the double-double steps, one column after
+// another: the chains of a row never meet, so doing them side by side and two rows a vector
+// must give these bits.
+void plain_dot2(const double* a, int n, const double* x, const double* tail, double* sum,
+                double* err, double* mag) {
+    auto add = [&](int t, int k) {
+        const double p = a[k] * x[k];
+        const DoubleDouble as = split(a[k]), xs = split(x[k]);
+        const double e = ((as.hi * xs.hi - p) + as.hi * xs.lo + as.lo * xs.hi) + as.lo * xs.lo;
+        const DoubleDouble q = two_sum(sum[t], -p);
+        sum[t] = q.hi;
+        err[t] += tail ? q.lo - e - a[k] * tail[k] : q.lo - e;
+        if (mag) mag[t] += std::fabs(p);
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (int t = 0; t < 4; ++t) add(t, k + t);
+    for (; k < n; ++k) add(0, k);
+}
+
+// Every width, the one the pinned profile chooses among them, at every tail of columns and
+// an odd count of rows, with and without x's low part and the sums of |products|; entries of
+// every size, with an infinity, a NaN, -0 and a subnormal among them.
+TEST(RowKernels, CompensatedDotMatchesPlainChains) {
+    std::vector<const RowKernels*> versions = {&row_kernels_portable, &row_kernels()};
+    if (cpu_info().avx2) versions.push_back(&row_kernels_avx2);
+    if (cpu_info().avx512f) versions.push_back(&row_kernels_avx512);
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> mant(-1.0, 1.0);
+    std::uniform_int_distribution<int> expo(-60, 60);
+    const int rows = 5, cols = 71;
+    Matrix a(rows, cols);
+    std::vector<double> x(cols), tail(cols), x_hi(cols), x_lo(cols);
+    for (int i = 0; i < rows; ++i)
+        for (int k = 0; k < cols; ++k) a[i][k] = std::ldexp(mant(gen), expo(gen));
+    for (int k = 0; k < cols; ++k) {
+        x[k] = std::ldexp(mant(gen), expo(gen));
+        tail[k] = x[k] * 0x1p-60 * mant(gen);
+        const DoubleDouble h = split(x[k]);
+        x_hi[k] = h.hi;
+        x_lo[k] = h.lo;
+    }
+    Matrix special = a.copy();
+    special[1][9] = std::numeric_limits<double>::infinity();
+    special[2][3] = std::numeric_limits<double>::quiet_NaN();
+    special[3][0] = -0.0;
+    special[4][6] = 1e-310;
+    for (const RowKernels* K : versions)
+        for (const Matrix* m : {&a, &special})
+            for (int n : {0, 1, 3, 4, 5, 8, 31, 64, 66, 71})
+                for (int r : {1, 2, 5})
+                    for (bool with_tail : {false, true})
+                        for (bool with_mag : {false, true}) {
+                            SCOPED_TRACE(std::to_string(K->bits) + " bits, n " + std::to_string(n) +
+                                         ", rows " + std::to_string(r) + (with_tail ? ", tail" : "") +
+                                         (with_mag ? ", mag" : ""));
+                            std::vector<double> s1(4 * r), e1(4 * r), g1(4 * r);
+                            for (int i = 0; i < 4 * r; ++i) {
+                                s1[i] = mant(gen);
+                                e1[i] = mant(gen) * 0x1p-55;
+                                g1[i] = std::fabs(mant(gen));
+                            }
+                            std::vector<double> s2 = s1, e2 = e1, g2 = g1;
+                            std::vector<const double*> rp(r);
+                            for (int i = 0; i < r; ++i) {
+                                rp[i] = (*m)[i];
+                                plain_dot2((*m)[i], n, x.data(), with_tail ? tail.data() : nullptr,
+                                           &s2[4 * i], &e2[4 * i], with_mag ? &g2[4 * i] : nullptr);
+                            }
+                            K->dot2(rp.data(), r, n, x.data(), x_hi.data(), x_lo.data(),
+                                    with_tail ? tail.data() : nullptr, s1.data(), e1.data(),
+                                    with_mag ? g1.data() : nullptr);
+                            for (int i = 0; i < 4 * r; ++i) {
+                                ASSERT_TRUE(same(s1[i], s2[i])) << i << ": " << s1[i] << " " << s2[i];
+                                ASSERT_TRUE(same(e1[i], e2[i])) << i << ": " << e1[i] << " " << e2[i];
+                                ASSERT_TRUE(same(g1[i], g2[i])) << i << ": " << g1[i] << " " << g2[i];
+                            }
+                        }
 }
 
 // A profile's instruction sets choose the kernels where this processor has them too, and fall

@@ -1,6 +1,7 @@
 // The residual check of linalg/check/stated_residual.h.
 #include "linalg/check/stated_residual.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "linalg/check/condition_estimate.h"
 #include "linalg/check/pivoted_lu.h"
 #include "linalg/kernel_threads.h"
+#include "linalg/row_kernels.h"
 #include "platform/double_double.h"
 
 namespace {
@@ -37,33 +39,43 @@ void correction(const Matrix& a, const Matrix& lu, const std::vector<DoubleDoubl
     const int n = a.rows;
     d.resize(n);
     residual.resize(n);
-    // x's halves for the exact products, split once for every row.
-    std::vector<DoubleDouble> halves(n);
-    for (int k = 0; k < n; ++k) halves[k] = split(x[k].hi);
+    // x's parts for the exact products, split once for every row.
+    std::vector<double> xv(n), x_hi(n), x_lo(n), tail(n);
+    bool has_tail = false;
+    for (int k = 0; k < n; ++k) {
+        xv[k] = x[k].hi;
+        const DoubleDouble h = split(x[k].hi);
+        x_hi[k] = h.hi;
+        x_lo[k] = h.lo;
+        tail[k] = x[k].lo;
+        has_tail |= x[k].lo != 0.0;
+    }
+    const RowKernels& K = row_kernels();
     const int parts = parts_for(20.0 * n * n, n);
     run_parts(parts, [&](int p) {
-        for (int i = part_start(n, parts, p); i < part_start(n, parts, p + 1); ++i) {
-            // Four compensated sums side by side (Ogita, Rump and Oishi's Dot2: as accurate
-            // as in twice the precision), so no one chain of additions sets the pace.
-            double sum[4] = {rhs[i].hi, 0, 0, 0}, err[4] = {rhs[i].lo, 0, 0, 0};
-            const double* ai = a[i];
-            auto add = [&](int t, int k) {
-                const double av = ai[k];
-                const double p = av * x[k].hi;
-                const DoubleDouble as = split(av), xk = halves[k];
-                const double e = ((as.hi * xk.hi - p) + as.hi * xk.lo + as.lo * xk.hi) +
-                                 as.lo * xk.lo;
-                const DoubleDouble q = two_sum(sum[t], -p);
-                sum[t] = q.hi;
-                err[t] += q.lo - e - av * x[k].lo;
-            };
-            int k = 0;
-            for (; k + 4 <= n; k += 4)
-                for (int t = 0; t < 4; ++t) add(t, k + t);
-            for (; k < n; ++k) add(0, k);
-            residual[i] = (two_sum(sum[0], sum[1]) + two_sum(sum[2], sum[3])) +
-                          ((err[0] + err[1]) + (err[2] + err[3]));
-            d[i] = residual[i].hi + residual[i].lo;
+        // Four compensated sums side by side a row (Ogita, Rump and Oishi's Dot2: as accurate
+        // as in twice the precision), so no one chain of additions sets the pace.
+        constexpr int kRows = 8;
+        const double* rows[kRows];
+        double sum[4 * kRows], err[4 * kRows];
+        for (int i0 = part_start(n, parts, p); i0 < part_start(n, parts, p + 1); i0 += kRows) {
+            const int m = std::min(kRows, part_start(n, parts, p + 1) - i0);
+            for (int r = 0; r < m; ++r) {
+                rows[r] = a[i0 + r];
+                for (int t = 0; t < 4; ++t) sum[4 * r + t] = err[4 * r + t] = 0;
+                sum[4 * r] = rhs[i0 + r].hi;
+                err[4 * r] = rhs[i0 + r].lo;
+            }
+            K.dot2(rows, m, n, xv.data(), x_hi.data(), x_lo.data(),
+                   has_tail ? tail.data() : nullptr, sum, err, nullptr);
+            for (int r = 0; r < m; ++r) {
+                const double* s = sum + 4 * r;
+                const double* e = err + 4 * r;
+                const int i = i0 + r;
+                residual[i] = (two_sum(s[0], s[1]) + two_sum(s[2], s[3])) +
+                              ((e[0] + e[1]) + (e[2] + e[3]));
+                d[i] = residual[i].hi + residual[i].lo;
+            }
         }
     });
     quick_solve(lu, d);
