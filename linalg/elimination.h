@@ -23,11 +23,12 @@ double elimination_workspace_doubles(double n, double w);
 // is the multiplier used, bit for bit.
 bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged = nullptr);
 
-// The same, bit for bit, and each multiplier f[j][i] it used also goes to multipliers[j][i]
-// (j > i; multipliers is n x n, its other entries untouched), so that multipliers and U are
-// the factors of A = L U. Where a zero pivot made a row exchange, multipliers is emptied
-// (0 rows): its rows no longer match.
-bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& multipliers);
+// The same, bit for bit, and each multiplier f[j][i] it used also goes to factors[j][i]
+// (j > i) and U (a[i][k], i <= k < n) to factors[i][k] as each row of it is finished (factors
+// is n x n), so that factors holds A = L U without another pass over the matrix. largest_u:
+// U's largest |entry|, NaN where one is a NaN or infinite. Where a zero pivot made a row
+// exchange, factors is emptied (0 rows): its rows no longer match; largest_u still holds.
+bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& factors, double& largest_u);
 
 // Forward elimination of the order-n matrix a (only right of each pivot, as for the
 // determinant) with partial pivoting: before each pivot i is used, the row at or below it with

@@ -24,20 +24,18 @@ bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* lar
         ProgressStage forward(0.0, 0.5);
         if (factors) {
             if (factors->rows != n || factors->cols != n) *factors = Matrix::uncleared(n, n);
-            if (!eliminate_forward_keeping(c, n, w, *factors)) {
+            // U and its largest entry are kept as the elimination finishes each row.
+            double largest = 0;
+            if (!eliminate_forward_keeping(c, n, w, *factors, largest)) {
                 *factors = Matrix();
                 return false;
             }
+            if (largest_u) *largest_u = largest;
         } else if (!eliminate_forward(c, n, w)) {
             return false;
         }
     }
-    if (factors && factors->rows) {
-        const double largest = keep_upper(c, n, *factors);
-        if (largest_u) *largest_u = largest;
-    } else if (largest_u) {
-        *largest_u = largest_upper(c, n, n);
-    }
+    if (!factors && largest_u) *largest_u = largest_upper(c, n, n);
     if (between_stages) between_stages();
     if (diagonal_product(c, n) == 0.0) return false;
     ProgressStage backward(0.5, 1.0);

@@ -345,8 +345,20 @@ TEST_P(EveryThreadCount, GaussJordanMatchesPlainLoop) {
     }
 }
 
-// The solver's forward elimination keeping its multipliers for the check: the same bits, and
-// each multiplier the one the plain loop used; none kept once a zero pivot exchanged rows.
+// The largest |U entry| of an eliminated matrix, NaN where one is a NaN or infinite.
+double plain_largest_upper(const Matrix& u, int n) {
+    double m = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = i; k < n; ++k) {
+            if (!std::isfinite(u[i][k])) return NAN;
+            m = std::fmax(m, std::fabs(u[i][k]));
+        }
+    return m;
+}
+
+// The solver's forward elimination keeping its factors for the check: the same bits, each
+// multiplier the one the plain loop used and U the plain loop's, with its largest entry; no
+// factors kept once a zero pivot exchanged rows, but the largest entry still.
 TEST_P(EveryThreadCount, ForwardEliminationKeepsItsMultipliers) {
     for (Kind kind : kKinds) {
         for (int n : kOrders) {
@@ -355,16 +367,21 @@ TEST_P(EveryThreadCount, ForwardEliminationKeepsItsMultipliers) {
             Matrix fast = test_matrix(kind, n, w, 4000 + n);
             Matrix plain = fast.copy();
             Matrix kept(n, n), used(n, n);
-            bool ok_fast = eliminate_forward_keeping(fast, n, w, kept);
+            double largest = -1;
+            bool ok_fast = eliminate_forward_keeping(fast, n, w, kept, largest);
             bool ok_plain = plain_forward(plain, n, w, &used);
             ASSERT_EQ(ok_fast, ok_plain);
             if (!ok_plain) continue;
             ASSERT_EQ(first_difference(fast, plain, n, w), "");
+            const double want = plain_largest_upper(plain, n);
+            EXPECT_TRUE(std::isnan(want) ? std::isnan(largest) : largest == want)
+                << largest << " vs " << want;
             if (exchanges > 0) {
                 EXPECT_EQ(kept.rows, 0);
                 continue;
             }
             ASSERT_EQ(kept.rows, n);
+            ASSERT_EQ(first_difference(kept, plain, n, n, [](int i) { return i; }), "");
             for (int j = 0; j < n; ++j) {
                 for (int i = 0; i < j; ++i) {
                     if (std::isnan(kept[j][i]) && std::isnan(used[j][i])) continue;
