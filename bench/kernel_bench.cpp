@@ -170,11 +170,11 @@ int main(int argc, char** argv) {
         } else if (base == "det") {
             sink = determinant_by_elimination(work, n);
         } else if (base == "solve" && checked) {
-            double largest_u = 0;
+            double largest_u = 0, identity_off = -1;
             bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u,
-                                        check_uses_factors(n) ? &factors : nullptr);
-            CheckedSolution c = check_solution(a, n, b1, 1, {work, regular, largest_u, factors},
-                                               {largest_a, largest_b});
+                                        check_uses_factors(n) ? &factors : nullptr, &identity_off);
+            CheckedSolution c = check_solution(
+                a, n, b1, 1, {work, regular, largest_u, factors, identity_off}, {largest_a, largest_b});
             sink = c.replaced ? c.result[0][n] : work[0][n];
         } else if (base == "solve") {
             gauss_jordan(work, n, n + 1);

@@ -450,13 +450,27 @@ void eliminate_backward(Matrix& a, int n, int w) {
     }
 }
 
-void normalise_rows(Matrix& a, int n, int w) {
+void normalise_rows(Matrix& a, int n, int w, double* identity_off) {
     const RowKernels& K = row_kernels();
     int parts = parts_for(static_cast<double>(n) * w * 4, n);
+    std::vector<double> off(identity_off ? parts : 0, 0.0);
     run_parts(parts, [&](int p) {
+        double worst = 0;
+        bool nan = false;
         for (int j = part_start(n, parts, p); j < part_start(n, parts, p + 1); ++j) {
             double* rj = a[j];
             K.divide(rj, rj[j], 0, w);
+            if (!identity_off) continue;
+            // The row is still in L1: its distance from the identity's costs no pass.
+            for (int k = 0; k < n; ++k) {
+                const double v = std::fabs(rj[k] - (j == k ? 1.0 : 0.0));
+                worst = v > worst ? v : worst;
+                nan |= v != v;
+            }
         }
+        if (identity_off) off[p] = nan ? NAN : worst;
     });
+    if (!identity_off) return;
+    *identity_off = 0;
+    for (double v : off) *identity_off = larger(*identity_off, v);
 }

@@ -46,4 +46,6 @@ double diagonal_product(const Matrix& a, int n);
 void eliminate_backward(Matrix& a, int n, int w);
 
 // Divides every row j by its own diagonal element a[j][j], taken before the row changes.
-void normalise_rows(Matrix& a, int n, int w);
+// identity_off, when given, receives the largest |a[j][k] - (j == k)| over k < n afterwards
+// (NaN where one is a NaN): how far the left part is from the identity.
+void normalise_rows(Matrix& a, int n, int w, double* identity_off = nullptr);

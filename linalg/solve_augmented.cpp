@@ -18,7 +18,7 @@
 #include "linalg/matrix_io.h"
 
 bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* largest_u,
-                  Matrix* factors) {
+                  Matrix* factors, double* identity_off) {
     // Forward and backward elimination each take about n^2 w / 2 multiply-adds.
     {
         ProgressStage forward(0.0, 0.5);
@@ -40,7 +40,7 @@ bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* lar
     if (diagonal_product(c, n) == 0.0) return false;
     ProgressStage backward(0.5, 1.0);
     eliminate_backward(c, n, w);
-    normalise_rows(c, n, w);
+    normalise_rows(c, n, w, identity_off);
     return true;
 }
 
@@ -70,11 +70,11 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
     if (!finite) largest_a = largest_b = NAN;
     print_text("那么增广矩阵是：\n");
     print_matrix(c, n, w, 2, "  ");
-    double largest_u = 0;
+    double largest_u = 0, identity_off = -1;
     const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u,
-                                      check_uses_factors(n) ? &factors : nullptr);
-    CheckedSolution checked =
-        check_solution(A, n, B, m, {c, regular, largest_u, factors}, {largest_a, largest_b});
+                                      check_uses_factors(n) ? &factors : nullptr, &identity_off);
+    CheckedSolution checked = check_solution(A, n, B, m, {c, regular, largest_u, factors, identity_off},
+                                             {largest_a, largest_b});
     if (checked.singular || (!regular && !checked.replaced)) {
         print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
         if (!checked.warning.empty()) print_text("\n" + checked.warning);

@@ -337,9 +337,20 @@ TEST_P(EveryThreadCount, GaussJordanMatchesPlainLoop) {
                 eliminate_backward(fast, n, w);
                 plain_backward(plain, n, w);
                 ASSERT_EQ(first_difference(fast, plain, n, w), "") << "backward";
-                normalise_rows(fast, n, w);
+                double off = -1;
+                normalise_rows(fast, n, w, &off);
                 plain_normalise(plain, n, w);
                 ASSERT_EQ(first_difference(fast, plain, n, w), "") << "normalised";
+                // How far the left part is from I, found on the way.
+                double want = 0;
+                for (int i = 0; i < n && !std::isnan(want); ++i)
+                    for (int k = 0; k < n; ++k) {
+                        const double v = std::fabs(plain[i][k] - (i == k ? 1.0 : 0.0));
+                        if (std::isnan(v)) want = NAN;
+                        if (std::isnan(v)) break;
+                        want = std::fmax(want, v);
+                    }
+                EXPECT_TRUE(std::isnan(want) ? std::isnan(off) : off == want) << off << " vs " << want;
             }
         }
     }

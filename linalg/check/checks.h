@@ -63,6 +63,8 @@ struct StatedReduction {
     double largest_u;       // the largest |entry| of U after its forward elimination
     const Matrix& factors;  // A = L U as it met them, where check_uses_factors(n) and they
                             // were kept; otherwise an empty matrix
+    double identity_off = -1;  // the largest |reduced[i][k] - (i == k)|, k < n, as its last
+                               // pass found it (NaN for a NaN); negative: not found
 };
 
 // What the reader found of the typed A and B: their largest |entry|, NaN where one is a NaN

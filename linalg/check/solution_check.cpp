@@ -123,7 +123,8 @@ CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
                        static_cast<double>(n) * n * m <= 1.0 * kSmallOrder * kSmallOrder * kSmallOrder;
     if (n < 1 || std::isnan(largest_a) || std::isnan(largest_b)) return out;
     if (!small && stated && reduction.largest_u <= kGrowthLimit * largest_a &&
-        reduction.factors.rows == n && stated_holds(a, n, b, m, *stated, reduction.factors))
+        reduction.factors.rows == n && stated_holds(a, n, b, m, *stated, reduction.factors,
+                                                   reduction.identity_off))
         return out;
 
     // The careful [I | X], its error bound per column, and its verdict.

@@ -104,12 +104,10 @@ double largest_of(const std::vector<double>& v) {
     return m;
 }
 
-}  // namespace
-
-bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& stated,
-                  const Matrix& lu) {
-    // The "I" printed must be the identity's digits (within 0.4 of the last decimal's unit).
+// Whether the left part of stated prints as the identity, by a scan of it.
+bool identity_prints(const Matrix& stated, int n) {
     const int parts = parts_for(2.0 * n * n, n);
+
     std::vector<char> off(parts, 0);
     run_parts(parts, [&](int p) {
         double worst = 0;
@@ -126,6 +124,19 @@ bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& 
     });
     for (char o : off)
         if (o) return false;
+    return true;
+}
+
+}  // namespace
+
+bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& stated,
+                  const Matrix& lu, double identity_off) {
+    // The "I" printed must be the identity's digits (within 0.4 of the last decimal's unit).
+    if (identity_off >= 0 || std::isnan(identity_off)) {
+        if (!(identity_off < 0.4e-10)) return false;
+    } else if (!identity_prints(stated, n)) {
+        return false;
+    }
     const bool by_column = m <= kRefinedColumns;
     const int vectors = by_column ? m : kCombinations;
     std::vector<DoubleDouble> rhs(n), x(n);

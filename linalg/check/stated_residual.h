@@ -19,5 +19,7 @@ constexpr int kCombinations = 4;
 // Whether the stated [I | X] of [A | B] (a: n x n, b: n x m), printed, is right: its I prints
 // as the identity and every entry of X holds as above. lu: the factors A = L U the stated
 // forward elimination met (unit lower L below the diagonal, U on and above it).
+// identity_off: how far stated's left part is from I where the reduction found it as it
+// finished (normalise_rows), or negative for a scan here.
 bool stated_holds(const Matrix& a, int n, const Matrix& b, int m, const Matrix& stated,
-                  const Matrix& lu);
+                  const Matrix& lu, double identity_off = -1);
