@@ -10,6 +10,8 @@
 #include "console/progress.h"
 #include "console/size_entry.h"
 #include "linalg/check/checks.h"
+#include "linalg/check/exact_rational.h"
+#include "linalg/check/exact_verdict.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 #include "linalg/order_loop.h"
@@ -53,17 +55,24 @@ int read_order_that_fits() { return read_size_that_fits(order_doubles, read_orde
 void determinant_screen() {
     order_loop("输入0退出，请输入行列式的阶数: ", read_order_that_fits, [](int n) {
         Matrix a(n, n);
-        KeptMatrix typed =
-            read_and_echo_kept(a, n, {"请输入行列式：\n", "你刚输入的行列式是：\n", 2});
+        std::vector<TypedDecimal> decimals;  // as typed, for the exact value
+        KeptMatrix typed = read_and_echo_kept(a, n, {"请输入行列式：\n", "你刚输入的行列式是：\n", 2},
+                                              n <= kExactOrder ? &decimals : nullptr);
         CheckedValue checked;
+        ExactValue exact;
         {
             Progress progress("正在计算行列式…");
             bool exchanged = false;
             double value = determinant_by_elimination(a, n, &exchanged);
-            checked = check_determinant(typed, a, n, value, exchanged);
+            if (n <= kExactOrder) exact = exact_determinant_check(decimals, n, value, a, typed.largest);
+            if (!exact.decided) checked = check_determinant(typed, a, n, value, exchanged);
         }
         print_text("该行列式的值是");
-        print_fixed(checked.value, kDeterminantDecimals, "\n");
-        print_text(checked.warning);
+        if (exact.decided) {
+            print_text(exact.text + "\n" + exact.lines);
+        } else {
+            print_fixed(checked.value, kDeterminantDecimals, "\n");
+            print_text(checked.warning);
+        }
     }, say_order_too_large);
 }

@@ -291,9 +291,9 @@ void choose_pivots(Matrix& a, int n, int w, int p0, int pe, int* swaps) {
 
 }  // namespace
 
-bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged) {
+bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged, double* largest_u) {
     if (exchanged) *exchanged = false;
-    return eliminate(a, n, w, nullptr, nullptr, exchanged);
+    return eliminate(a, n, w, nullptr, nullptr, exchanged, largest_u);
 }
 
 bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& factors, double& largest_u) {

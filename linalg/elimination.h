@@ -21,7 +21,10 @@ double elimination_workspace_doubles(double n, double w);
 // With w == n, pivot i updates only the columns right of it, so afterwards (without an
 // exchange) a[j][i], j > i, still holds the entry that pivot i eliminated: a[j][i] / a[i][i]
 // is the multiplier used, bit for bit.
-bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged = nullptr);
+// largest_u, when given, receives U's largest |entry| (NaN where one is a NaN or infinite),
+// found as each row of U is finished rather than by another pass.
+bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged = nullptr,
+                       double* largest_u = nullptr);
 
 // The same, bit for bit, and each multiplier f[j][i] it used also goes to factors[j][i]
 // (j > i) and U (a[i][k], i <= k < n) to factors[i][k] as each row of it is finished (factors

@@ -14,28 +14,29 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "linalg/check/checks.h"
+#include "linalg/check/exact_rational.h"
+#include "linalg/check/exact_verdict.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
 bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* largest_u,
                   Matrix* factors, double* identity_off) {
-    // Forward and backward elimination each take about n^2 w / 2 multiply-adds.
+    // Forward and backward elimination each take about n^2 w / 2 multiply-adds. U's largest
+    // entry (and U itself, for the factors) is kept as the elimination finishes each row.
     {
         ProgressStage forward(0.0, 0.5);
+        double largest = 0;
         if (factors) {
             if (factors->rows != n || factors->cols != n) *factors = Matrix::uncleared(n, n);
-            // U and its largest entry are kept as the elimination finishes each row.
-            double largest = 0;
             if (!eliminate_forward_keeping(c, n, w, *factors, largest)) {
                 *factors = Matrix();
                 return false;
             }
-            if (largest_u) *largest_u = largest;
-        } else if (!eliminate_forward(c, n, w)) {
+        } else if (!eliminate_forward(c, n, w, nullptr, largest_u ? &largest : nullptr)) {
             return false;
         }
+        if (largest_u) *largest_u = largest;
     }
-    if (!factors && largest_u) *largest_u = largest_upper(c, n, n);
     if (between_stages) between_stages();
     if (diagonal_product(c, n) == 0.0) return false;
     ProgressStage backward(0.5, 1.0);
@@ -44,12 +45,11 @@ bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* lar
     return true;
 }
 
-void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
+void solve_augmented(const Matrix& A, int n, const Matrix& B, int m,
+                     const std::vector<TypedDecimal>* typed_a,
+                     const std::vector<TypedDecimal>* typed_b) {
     const int w = n + m;
     Matrix c(n, w);
-    // The factors' room is made with the augmented matrix, before its echo, so the kernel
-    // does not meet its pages for the first time.
-    Matrix factors = check_uses_factors(n) ? Matrix(n, n) : Matrix();
     // The largest |entry| of A and of B for the check, found by the copy that reads them.
     double largest_a = 0, largest_b = 0;
     bool finite = true;
@@ -71,10 +71,29 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
     print_text("那么增广矩阵是：\n");
     print_matrix(c, n, w, 2, "  ");
     double largest_u = 0, identity_off = -1;
-    const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u,
-                                      check_uses_factors(n) ? &factors : nullptr, &identity_off);
-    CheckedSolution checked = check_solution(A, n, B, m, {c, regular, largest_u, factors, identity_off},
-                                             {largest_a, largest_b});
+    const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u, nullptr, &identity_off);
+    ExactReduced exact;
+    if (typed_a && typed_b && n <= kExactOrder)
+        exact = exact_solution_check(*typed_a, n, *typed_b, m, regular ? &c : nullptr,
+                                     small_pivot_growth(largest_u, largest_a));
+    if (exact.decided) {
+        if (exact.singular) {
+            print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
+            if (!exact.lines.empty()) print_text("\n" + exact.lines);
+        } else {
+            print_text("结果增广矩阵是：\n");
+            if (exact.keep_stated)
+                print_matrix(c, n, w, kSolutionDecimals, " ");
+            else
+                print_text(exact.rows);
+            print_text(exact.lines);
+        }
+        pause_screen();
+        return;
+    }
+    CheckedSolution checked =
+        check_solution(A, n, B, m, {c, regular, largest_u, identity_off},
+                       {largest_a, largest_b});
     if (checked.singular || (!regular && !checked.replaced)) {
         print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
         if (!checked.warning.empty()) print_text("\n" + checked.warning);
