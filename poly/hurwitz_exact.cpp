@@ -108,7 +108,7 @@ u32 block_determinant(u32* m, int w, int k, u32 p) {
 
 // The Hurwitz matrix of coeff (residues modulo p) into m, rows of length w, its top-left
 // b x b block.
-void fill_block(u32* m, int w, int b, int n, const std::vector<u32>& coeff) {
+void fill_block(u32* m, int w, int b, int n, const u32* coeff) {
     for (int i = 0; i < b; ++i)
         for (int c = 0; c < b; ++c) {
             long idx = 2L * c + 1 - i;
@@ -116,11 +116,13 @@ void fill_block(u32* m, int w, int b, int n, const std::vector<u32>& coeff) {
         }
 }
 
-// D1 ... Dn modulo p into out, the matrix and the block in room (2 n^2).
+// D1 ... Dn modulo p into out, the matrix, the block and the coefficients in room
+// (2 n^2 + n + 1: a worker thread allocates nothing).
 void minors_modulo(const std::vector<double>& mant, const std::vector<int>& expo, int s,
                    const double* a, int n, u32 p, u32* room, u32* out) {
-    std::vector<u32> coeff(n + 1, 0);
+    u32* coeff = room + 2 * static_cast<std::size_t>(n) * n;
     for (int i = 0; i <= n; ++i) {
+        coeff[i] = 0;
         if (a[i] == 0) continue;
         u64 v = static_cast<u64>(std::fabs(mant[i])) % p * power_mod(2, expo[i] - s, p) % p;
         coeff[i] = static_cast<u32>(a[i] < 0 ? (p - v) % p : v);
@@ -199,7 +201,7 @@ bool hurwitz_minors_exact(const double* a, int n, std::vector<MinorBound>& out, 
 
     // residue[j n + k]: Dk+1 mod p_j. Each thread's room is made here, on the calling thread.
     std::vector<u32> residue(static_cast<std::size_t>(r) * n, 0);
-    const std::size_t room_each = 2 * static_cast<std::size_t>(n) * n;
+    const std::size_t room_each = 2 * static_cast<std::size_t>(n) * n + n + 1;
     // Split, each prime is a part; a few rounds of them, so that a cancellation is seen.
     const bool split = parts_for(1.0 * r * n * n * n / 8, r) > 1;
     const int round = split ? std::min(r, 8 * kernel_threads()) : r;
