@@ -4,8 +4,9 @@
 // A product or an elimination calls run_parts tens of times in a row, a few hundred
 // microseconds apart: an idle worker first watches for the next call for a while (a wake-up
 // through the condition variable costs each of 14 workers its turn at the mutex, measured
-// 0.13 ms a call), and only then sleeps. A worker that comes to a call after its parts are
-// all taken stays out of it: the call never waits for a worker the system has not run yet.
+// 0.13 ms a call), offering its processor to others meanwhile, and only then sleeps. A
+// worker that comes to a call after its parts are all taken stays out of it: the call never
+// waits for a worker the system has not run yet.
 #include "linalg/kernel_threads.h"
 #include "platform/sync.h"
 
@@ -109,8 +110,13 @@ private:
         for (;;) {
             const auto since = std::chrono::steady_clock::now();
             for (int spin = 1; posted_.load() == seen; ++spin) {
-                cpu_relax();
-                if (spin % 256 == 0 && std::chrono::steady_clock::now() - since > kWatch) {
+                // A short spin, then the processor offered to whatever else may run on it.
+                if (spin < 1024) {
+                    cpu_relax();
+                } else {
+                    std::this_thread::yield();
+                }
+                if (spin % 64 == 0 && std::chrono::steady_clock::now() - since > kWatch) {
                     std::unique_lock<PoolMutex> lock(mutex_);
                     sleepers_.fetch_add(1);
                     wake_.wait(lock, [&] { return posted_.load() != seen; });
