@@ -173,21 +173,28 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
         for (int t0 = 0; t0 < ca; t0 += shape.terms) {
             progress_update(static_cast<double>(j0) * ca + t0, static_cast<double>(cb) * ca);
             const int tb = std::min(shape.terms, ca - t0);
-            const std::size_t stride = static_cast<std::size_t>(tb) * kStripWidth;
+            // Each run of terms packed on its own, as one block of strips: a run's rows of
+            // strip s start at packed + d0 * width + s * (kb * 8), d0 the run's first term.
+            const std::size_t width = static_cast<std::size_t>(strips) * kStripWidth;
             // A copy costs about as much as several multiply-adds: packing is split sooner.
             int parts = parts_for(8.0 * tb * (j1 - j0), pack_units);
             run_parts(parts, [&](int p) {
                 int s0 = split(pack_units, parts, p) * kPackStrips;
                 int s1 = std::min(strips, split(pack_units, parts, p + 1) * kPackStrips);
-                if (s0 < s1)
-                    K.pack(packed.data() + static_cast<std::size_t>(s0) * stride, stride,
-                           brows.data() + t0, tb, j0 + s0 * kStripWidth,
+                if (s0 >= s1) return;
+                for (int d0 = 0; d0 < tb; d0 += shape.depth) {
+                    const int kb = std::min(shape.depth, tb - d0);
+                    const std::size_t stride = static_cast<std::size_t>(kb) * kStripWidth;
+                    K.pack(packed.data() + d0 * width + static_cast<std::size_t>(s0) * stride,
+                           stride, brows.data() + t0 + d0, kb, j0 + s0 * kStripWidth,
                            std::min(j1, j0 + s1 * kStripWidth));
+                }
             });
             // Each part takes its rows of R over its columns through every run of the
-            // block's terms: its tile of R stays in cache from one run to the next. Its
-            // rows of A are copied out a group and a run at a time, each row's run of terms
-            // contiguous, so a tile's multipliers share cache lines with nothing else.
+            // block's terms: with one group of rows, its tiles of R stay in cache from one
+            // run to the next. Its rows of A are copied out a group and a run at a time, each
+            // row's run of terms contiguous, so a tile's multipliers share cache lines with
+            // nothing else.
             const double work = static_cast<double>(ra) * tb * (j1 - j0);
             const bool split_up = parts_for(work, tiles * units) > 1;
             const Cut cut = split_up ? cut_for(ra, j1 - j0, kernel_threads()) : Cut{};
@@ -205,22 +212,23 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
                 double* ap = rooms + static_cast<std::size_t>(slot) * a_part;
                 double* rrows[kGroupRows];
                 const double* arows[kGroupRows];
-                for (int g = i0; g < i1; g += a_rows) {
-                    const int ge = std::min(i1, g + a_rows);
-                    for (int i = g; i < ge; ++i) rrows[i - g] = r[i] + j0;
-                    for (int d0 = 0; d0 < tb; d0 += shape.depth) {
-                        const int kb = std::min(shape.depth, tb - d0);
+                // Run by run, each run's strips in cache while the groups go over them.
+                for (int d0 = 0; d0 < tb; d0 += shape.depth) {
+                    const int kb = std::min(shape.depth, tb - d0);
+                    const std::size_t stride = static_cast<std::size_t>(kb) * kStripWidth;
+                    const double* up = packed.data() + d0 * width +
+                                       static_cast<std::size_t>(c0 / kStripWidth) * stride;
+                    for (int g = i0; g < i1; g += a_rows) {
+                        const int ge = std::min(i1, g + a_rows);
                         for (int i = g; i < ge; ++i) {
                             double* dst = ap + static_cast<std::size_t>(i - g) * kb;
                             std::copy(a[i] + t0 + d0, a[i] + t0 + d0 + kb, dst);
                             arows[i - g] = dst;
+                            rrows[i - g] = r[i] + j0;
                         }
                         // The first run of terms starts every element from 0.0.
-                        (t0 + d0 == 0 ? K.apply_first : K.apply_add)(
-                            rrows, ge - g, arows,
-                            packed.data() + static_cast<std::size_t>(c0 / kStripWidth) * stride +
-                                static_cast<std::size_t>(d0) * kStripWidth,
-                            stride, kb, c0, c1, tiling);
+                        (t0 + d0 == 0 ? K.apply_first : K.apply_add)(rrows, ge - g, arows, up,
+                                                                    stride, kb, c0, c1, tiling);
                     }
                 }
             });
