@@ -141,10 +141,11 @@ double product_workspace_doubles(double ra, double ca, double cb) {
     const double a_rows = std::min<double>(ra, std::max(1, kGroupRows / s.tile_rows) * s.tile_rows);
     // Threads at work on the largest block: one for small products.
     const double units = std::min(std::ceil(ra / s.tile_rows) * std::ceil(columns / kUnitColumns), 1e9);
-    const int threads = parts_for(ra * terms * columns, static_cast<int>(units));
+    const int threads =
+        parts_for(ra * terms * columns, static_cast<int>(units)) > 1 ? kernel_threads() : 1;
     // The packed block of B, each thread's rows of A, and the row table (a pointer as wide as
     // a double).
-    return terms * columns + std::min(threads, kernel_threads()) * a_rows * depth + ca;
+    return terms * columns + threads * a_rows * depth + ca;
 }
 
 void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Matrix& r) {
