@@ -43,10 +43,6 @@ constexpr int kGroupRows = 128;
 // Columns of R per unit of a part's width: two strips, one 512-bit register tile.
 constexpr int kUnitColumns = 2 * kStripWidth;
 
-int split(int count, int parts, int p) {
-    return static_cast<int>(static_cast<long long>(count) * p / parts);
-}
-
 int ceil_div(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
 
 struct ProductShape {
@@ -180,8 +176,8 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
             // A copy costs about as much as several multiply-adds: packing is split sooner.
             int parts = parts_for(8.0 * tb * (j1 - j0), pack_units);
             run_parts(parts, [&](int p) {
-                int s0 = split(pack_units, parts, p) * kPackStrips;
-                int s1 = std::min(strips, split(pack_units, parts, p + 1) * kPackStrips);
+                int s0 = part_start(pack_units, parts, p) * kPackStrips;
+                int s1 = std::min(strips, part_start(pack_units, parts, p + 1) * kPackStrips);
                 if (s0 >= s1) return;
                 for (int d0 = 0; d0 < tb; d0 += shape.depth) {
                     const int kb = std::min(shape.depth, tb - d0);
@@ -205,10 +201,10 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
                 // Parts that share their columns run side by side: their strips are read
                 // from the shared cache once.
                 const int gi = p % cut.rows, gc = p / cut.rows;
-                const int i0 = std::min(ra, split(tiles, cut.rows, gi) * tile);
-                const int i1 = std::min(ra, split(tiles, cut.rows, gi + 1) * tile);
-                const int c0 = std::min(j1 - j0, split(units, cut.cols, gc) * kUnitColumns);
-                const int c1 = std::min(j1 - j0, split(units, cut.cols, gc + 1) * kUnitColumns);
+                const int i0 = std::min(ra, part_start(tiles, cut.rows, gi) * tile);
+                const int i1 = std::min(ra, part_start(tiles, cut.rows, gi + 1) * tile);
+                const int c0 = std::min(j1 - j0, part_start(units, cut.cols, gc) * kUnitColumns);
+                const int c1 = std::min(j1 - j0, part_start(units, cut.cols, gc + 1) * kUnitColumns);
                 if (i0 >= i1 || c0 >= c1) return;
                 double* ap = rooms + static_cast<std::size_t>(slot) * a_part;
                 double* rrows[kGroupRows];
