@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include "console/line_reader.h"
+#include "console/text_width.h"
 
 // Thrown by any read when standard input is exhausted; main catches it and ends cleanly.
 struct EndOfInput {};
@@ -51,6 +52,8 @@ public:
     virtual void status(std::string_view text) { (void)text; }
     // Whether status() shows anything here; without it no thread is started to draw it.
     virtual bool shows_status() const { return false; }
+    // The charset input arrives in: UTF-8, or a GB charset on a terminal that uses one.
+    virtual TextCoding input_coding() const { return TextCoding::utf8; }
 
 private:
     // The input every read of this console shares (console/line_reader.h).
@@ -71,9 +74,13 @@ int read_key();  // next character, the line end included
 void wait_ms(int ms);
 void set_console_colours();
 
-// Number reads ("%d", "%d%d", "%lf"): white space first, then the longest valid prefix.
-// Text that is not a number (or an int out of range) drops the rest of its line, prints a
-// short message and the same value is read again.
+// Number reads ("%d", "%d%d", "%lf"): white space first, then the number, which must fill its
+// token: an int is a whole number ("2.5", "3abc" are refused), a double a finite one (inf, nan
+// and numbers beyond the range of doubles are refused). A refused number drops the rest of its
+// line, prints a short message (with a hint where a likely cause is known: kHintWhole,
+// kHintFraction, kHintWide, in brackets after it) and the same value is read again. Commas and
+// the full-width forms read as console/input_forms.h says. Many numbers typed as one entry
+// are read with console/number_entry.h.
 int read_int();
 void read_int_pair(int& a, int& b);
 double read_double();
@@ -122,5 +129,9 @@ char* put_fixed(char* p, double value, int decimals);
 // Texts of the number reads, shared with the tests.
 extern const char* const kNotANumber;
 extern const char* const kOutOfRange;
+extern const char* const kNotFinite;
+extern const char* const kHintWhole;
+extern const char* const kHintFraction;
+extern const char* const kHintWide;
 extern const char* const kNegativeSize;
 extern const char* const kTooLarge;

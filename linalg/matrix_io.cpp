@@ -1,29 +1,35 @@
 #include "linalg/matrix_io.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "console/console.h"
+#include "console/number_entry.h"
 #include "console/progress.h"
 
 void read_matrix(Matrix& m, int rows, int cols) {
-    for (int i = 0; i < rows; ++i) {
-        double* r = m[i];
-        for (int j = 0; j < cols; ++j) r[j] = read_double();
-    }
+    // A matrix of one column is a vector, typed as one list.
+    const std::int64_t count = static_cast<std::int64_t>(rows) * cols;
+    NumberEntry entry(count, cols > 1 ? cols : count, cols > 1);
+    double v;
+    std::int64_t k;
+    while (entry.more())
+        if (entry.read(v, k)) m[static_cast<int>(k / cols)][static_cast<int>(k % cols)] = v;
 }
 
 double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin) {
+    read_matrix(m, rows, cols);
     double largest = 0;
     bool finite = true;
     if (margin) *margin = HUGE_VAL;
     for (int i = 0; i < rows; ++i) {
-        double* r = m[i];
+        const double* r = m[i];
         double* c = copy[i];
         for (int j = 0; j < cols; ++j) {
-            const double v = read_double();
-            r[j] = c[j] = v;
+            const double v = r[j];
+            c[j] = v;
             finite &= std::isfinite(v);
             largest = std::fmax(largest, std::fabs(v));
         }

@@ -5,7 +5,8 @@
 
 #include "linalg/matrix.h"
 
-// Reads rows x cols numbers with read_double in row order; nothing printed between them.
+// Reads rows x cols numbers in row order, nothing printed between them, a row at a time as
+// console/number_entry.h reads them (a matrix of one column as one list).
 void read_matrix(Matrix& m, int rows, int cols);
 
 // The same, each number also into copy (as large as m), and the largest |number| read: NaN

@@ -37,6 +37,7 @@ public:
     int write_error() const override { return posix_terminal::write_error; }
     void status(std::string_view text) override;
     bool shows_status() const override;
+    TextCoding input_coding() const override { return coding_; }
 
 private:
     enum class Woken { input, timeout, event };
