@@ -75,8 +75,8 @@ void wait_ms(int ms);
 void set_console_colours();
 
 // Number reads ("%d", "%d%d", "%lf"): white space first, then the number, which must fill its
-// token: an int is a whole number ("2.5", "3abc" are refused), a double a finite one (inf, nan
-// and numbers beyond the range of doubles are refused). A refused number drops the rest of its
+// token: an int is a whole number ("2.5", "3abc" are refused), a double a finite one ("1/3",
+// "2x", inf, nan and numbers beyond the range of doubles are refused). A refused number drops the rest of its
 // line, prints a short message (with a hint where a likely cause is known: kHintWhole,
 // kHintFraction, kHintWide, in brackets after it) and the same value is read again. Commas and
 // the full-width forms read as console/input_forms.h says. Many numbers typed as one entry

@@ -1,7 +1,8 @@
-// The number reads, as scanf's "%d" and "%lf" read: white space first, then the number. Text
-// that is no number drops the rest of its line, says so and is read again; so are an int that
-// is not a whole token ("2.5", "3abc": a size is a whole number, nothing of it left for the
-// next prompt) and a double that is not finite (inf, nan, or beyond the range of doubles). A
+// The number reads, as scanf's "%d" and "%lf" read: white space first, then the number, which
+// fills its token. Text that is no number drops the rest of its line, says so and is read
+// again; so does a number followed by more of its token ("2.5" or "3abc" for an int: a size is
+// a whole number; "1/3" or "2x" for a double: nothing of it is left for the next prompt) and a
+// double that is not finite (inf, nan, or beyond the range of doubles). A
 // refusal names a likely cause where one is known: a fraction, or a character an input method
 // typed that numkit does not read.
 #include <charconv>
@@ -108,7 +109,8 @@ bool try_read_double(LineReader& r, double& out, const std::string& note) {
         value = std::strtod(token.c_str(), &stop);
         if (stop != token.c_str()) next = p + (stop - token.c_str());
     }
-    if (!next) {
+    // A number fills its token: "1/3" or "2.5x" is not the 1 or the 2.5 it begins with.
+    if (!next || (next < end && !is_input_space(*next))) {
         reject(r, kNotANumber, hint_for(text), note);
         return false;
     }
