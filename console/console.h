@@ -39,6 +39,13 @@ public:
     virtual void clear() = 0;
     virtual void pause() = 0;
     virtual void wait(int ms) = 0;
+    // A wait that a key pressed meanwhile ends early: true then, and the key (with whatever
+    // else was typed) is taken, so it reaches no prompt. Consoles without a person at a
+    // keyboard wait as wait() does.
+    virtual bool wait_unless_key(int ms) {
+        wait(ms);
+        return false;
+    }
     virtual void start_colours() = 0;
     // The next line of input, its '\n' included; of a line longer than kLinePiece bytes,
     // the next piece of at most that many (only the last piece of a line ends with '\n').
@@ -72,6 +79,7 @@ void pause_screen();
 void flush_input();
 int read_key();  // next character, the line end included
 void wait_ms(int ms);
+bool wait_ms_unless_key(int ms);
 void set_console_colours();
 
 // Number reads ("%d", "%d%d", "%lf"): white space first, then the number, which must fill its

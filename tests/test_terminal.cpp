@@ -105,6 +105,24 @@ TEST(Terminal, ColoursAtStartAndRestoredAfterTheFarewell) {
     expect_restored(run);
 }
 
+// A key pressed during the introduction hurries it and is taken: it never reaches the menu as
+// an invalid key. Enter, or a letter without Enter.
+TEST(Terminal, TheKeyThatHurriesTheIntroductionIsTaken) {
+    for (const char* key : {"\r", "x"}) {
+        PtyRun run;
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.expect("亲!欢迎使用本程序哦"));
+        run.type(key);
+        ASSERT_TRUE(run.expect(kMenuPrompt)) << run.output();
+        run.type("0\n");
+        ASSERT_TRUE(run.expect("亲!再见了"));
+        EXPECT_TRUE(exited_with(run.finish(), 0));
+        EXPECT_EQ(run.output().find("您的输入无效"), std::string::npos) << run.output();
+        // The four lines of 500 ms each were not all waited for.
+        EXPECT_NE(run.output().find("GO\tGO"), std::string::npos);
+    }
+}
+
 TEST(Terminal, PauseTakesOneKeyWithoutEnter) {
     PtyRun run;
     ASSERT_TRUE(run.started());

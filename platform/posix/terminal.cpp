@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -141,6 +142,20 @@ void TerminalConsole::start_colours() {
 void TerminalConsole::wait(int ms) {
     flush();
     if (interactive && ms > 0) sleep_ms(ms);
+}
+
+bool TerminalConsole::wait_unless_key(int ms) {
+    flush();
+    if (!interactive || ms <= 0 || raw_.at_end()) {
+        wait(ms);
+        return false;
+    }
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    // A signal's interruption (a resize) ends the wait a little early: no harm.
+    if (poll(&pfd, 1, ms) <= 0) return false;
+    read_input();  // the key, or the line typed (a terminal without numkit's own mode)
+    in_pos_ = in_.size();
+    return true;
 }
 
 void TerminalConsole::status(std::string_view text) {

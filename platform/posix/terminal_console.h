@@ -30,6 +30,7 @@ public:
     void clear() override;
     void pause() override;
     void wait(int ms) override;
+    bool wait_unless_key(int ms) override;
     void start_colours() override;
     bool read_line(std::string& line) override;
     void flush() override;
