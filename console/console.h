@@ -39,8 +39,9 @@ public:
     virtual void clear() = 0;
     virtual void pause() = 0;
     virtual void wait(int ms) = 0;
-    // A wait that a key pressed meanwhile ends early: true then, and the key (with whatever
-    // else was typed) is taken, so it reaches no prompt. Consoles without a person at a
+    // A wait that a key pressed meanwhile ends early: true then. The key is taken, so it
+    // reaches no prompt, where the menu would refuse it (no digit, at most one Enter at its
+    // end); anything else is input typed ahead and stays. Consoles without a person at a
     // keyboard wait as wait() does.
     virtual bool wait_unless_key(int ms) {
         wait(ms);

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/line_reader.h"
 #include "console/number_entry.h"
+#include "console/typed_decimal.h"
 
 const char* const kNotANumber = "亲，这不是一个数，请重新输入：";
 const char* const kOutOfRange = "亲，这个数超出范围了，请重新输入：";
@@ -86,6 +87,8 @@ bool try_read_double(LineReader& r, double& out, const std::string& note) {
             digits <= (std::uint64_t{1} << 53) && decimals <= 22) {
             double value = static_cast<double>(digits);
             if (decimals) value /= kExactPow10[decimals];
+            note_typed_number(std::string_view(p, static_cast<std::size_t>(t - p)),
+                              negative ? -value : value);
             r.take_to(t);
             out = negative ? -value : value;
             return true;
@@ -119,6 +122,7 @@ bool try_read_double(LineReader& r, double& out, const std::string& note) {
         reject(r, kNotFinite, nullptr, note);
         return false;
     }
+    note_typed_number(std::string_view(p, static_cast<std::size_t>(next - p)), value);
     r.take_to(next);
     out = value;
     return true;

@@ -9,33 +9,80 @@
 #include "console/number_entry.h"
 #include "console/progress.h"
 
-void read_matrix(Matrix& m, int rows, int cols) {
+namespace {
+
+// Keeps the numbers as typed while a matrix that wants them is read, and stops on every way
+// out (the end of input included).
+struct KeepingTyped {
+    std::vector<TypedDecimal>* typed;
+    KeepingTyped(std::vector<TypedDecimal>* t, int rows, int cols) : typed(t) {
+        if (!typed) return;
+        typed->assign(static_cast<std::size_t>(rows) * cols, TypedDecimal{});
+        keep_typed_numbers(true);
+    }
+    ~KeepingTyped() {
+        if (typed) keep_typed_numbers(false);
+    }
+    void store(std::int64_t k) {
+        if (typed) (*typed)[static_cast<std::size_t>(k)] = last_typed_number();
+    }
+};
+
+}  // namespace
+
+void read_matrix(Matrix& m, int rows, int cols, std::vector<TypedDecimal>* typed) {
+    KeepingTyped keeping(typed, rows, cols);
     // A matrix of one column is a vector, typed as one list.
     const std::int64_t count = static_cast<std::int64_t>(rows) * cols;
     NumberEntry entry(count, cols > 1 ? cols : count, cols > 1);
     double v;
     std::int64_t k;
-    while (entry.more())
-        if (entry.read(v, k)) m[static_cast<int>(k / cols)][static_cast<int>(k % cols)] = v;
+    while (entry.more()) {
+        if (!entry.read(v, k)) continue;
+        m[static_cast<int>(k / cols)][static_cast<int>(k % cols)] = v;
+        keeping.store(k);
+    }
 }
 
-double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin) {
-    read_matrix(m, rows, cols);
+namespace {
+
+void echo(const Matrix& m, int rows, int cols, const MatrixPrompt& prompt) {
+    print_text(prompt.echo);
+    print_matrix(m, rows, cols, prompt.decimals, "  ");
+}
+
+}  // namespace
+
+void read_and_echo(Matrix& m, int rows, int cols, const MatrixPrompt& prompt,
+                   std::vector<TypedDecimal>* typed) {
+    print_text(prompt.ask);
+    read_matrix(m, rows, cols, typed);
+    echo(m, rows, cols, prompt);
+}
+
+KeptMatrix read_and_echo_kept(Matrix& m, int n, const MatrixPrompt& prompt,
+                              std::vector<TypedDecimal>* typed) {
+    KeptMatrix kept{Matrix(n, n)};
+    print_text(prompt.ask);
+    read_matrix(m, n, n, typed);
     double largest = 0;
+    double margin = HUGE_VAL;
     bool finite = true;
-    if (margin) *margin = HUGE_VAL;
-    for (int i = 0; i < rows; ++i) {
+    for (int i = 0; i < n; ++i) {
         const double* r = m[i];
-        double* c = copy[i];
-        for (int j = 0; j < cols; ++j) {
+        double* c = kept.a[i];
+        for (int j = 0; j < n; ++j) {
             const double v = r[j];
             c[j] = v;
             finite &= std::isfinite(v);
             largest = std::fmax(largest, std::fabs(v));
         }
-        if (margin) *margin = std::fmin(*margin, row_margin(r, i, cols));
+        margin = std::fmin(margin, row_margin(r, i, n));
     }
-    return finite ? largest : NAN;
+    kept.largest = finite ? largest : NAN;
+    kept.margin = margin;
+    echo(m, n, n, prompt);
+    return kept;
 }
 
 double row_margin(const double* row, int i, int n) {

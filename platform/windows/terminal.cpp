@@ -187,7 +187,18 @@ bool WindowsConsole::wait_unless_key(int ms) {
         if (now >= end) return false;
         if (WaitForSingleObject(in_handle, static_cast<DWORD>(end - now)) != WAIT_OBJECT_0) return false;
         if (windows_console::input_ready()) {
-            FlushConsoleInputBuffer(in_handle);
+            // The key is taken where the menu would refuse it: no digit and at most one Enter
+            // among the keys pressed; anything else is typed ahead and stays.
+            INPUT_RECORD records[64];
+            DWORD n = 0;
+            bool take = PeekConsoleInputW(in_handle, records, 64, &n) != 0;
+            int enters = 0;
+            for (DWORD i = 0; take && i < n; ++i) {
+                if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
+                wchar_t c = records[i].Event.KeyEvent.uChar.UnicodeChar;
+                if ((c >= L'0' && c <= L'9') || (c == L'\r' && ++enters > 1)) take = false;
+            }
+            if (take) FlushConsoleInputBuffer(in_handle);
             return true;
         }
     }
