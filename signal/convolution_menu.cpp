@@ -1,6 +1,6 @@
 // The convolution sub-menu, and what its two screens share.
 #include "console/console.h"
-#include "console/menu.h"
+#include "console/menu_table.h"
 #include "console/size_entry.h"
 #include "signal/convolution.h"
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/menu.h"
+#include "console/menu_table.h"
 #include "console/size_entry.h"
 #include "stats/least_squares.h"
 

@@ -11,6 +11,10 @@
 #include "linalg/linear_system.h"
 #include "tests/dialogue.h"
 #include "tests/numpy_reference.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("GaussJordan.*");
 
 namespace {
 

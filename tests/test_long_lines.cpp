@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu.h"
+#include "app/main_menu.h"
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "signal/stem_plot.h"

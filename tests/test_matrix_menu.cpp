@@ -10,6 +10,11 @@
 #include "linalg/matrix_product.h"
 #include "tests/dialogue.h"
 #include "tests/numpy_reference.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("KernelBudget.*");
+NUMKIT_ON_EVERY_CPU("MatrixKernels.*");
 
 namespace {
 

@@ -17,6 +17,10 @@
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "tests/dialogue.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("PolynomialValue.*");
 
 namespace {
 

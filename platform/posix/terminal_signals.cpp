@@ -40,7 +40,6 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;  // counts each return from a stop
 int signal_out = -1;                  // the terminal again, non-blocking, for the handlers
 int wake_pipe[2] = {-1, -1};          // wakes the line editor on resize and continue
-LineSource current_line_source = nullptr;
 
 // The first write error (an errno value), or 0. A pipe whose reader has gone raises SIGPIPE
 // first, which ends numkit.

@@ -31,7 +31,6 @@ extern volatile sig_atomic_t resized;
 extern volatile sig_atomic_t continued;    // counts each return from a stop
 extern int signal_out;                     // the terminal again, non-blocking, for the handlers
 extern int wake_pipe[2];                   // wakes the line editor on resize and continue
-extern LineSource current_line_source;
 // The first write error (an errno value), or 0.
 extern volatile sig_atomic_t write_error;
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu.h"
+#include "app/main_menu.h"
 #include "console/console.h"
 #include "linalg/kernel_threads.h"
 #include "platform/cpu.h"

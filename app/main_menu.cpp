@@ -1,7 +1,7 @@
-#include "app/menu.h"
+#include "app/main_menu.h"
 
 #include "console/console.h"
-#include "console/menu.h"
+#include "console/menu_table.h"
 #include "console/progress.h"
 #include "linalg/determinant.h"
 #include "linalg/linear_system.h"

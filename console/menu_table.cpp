@@ -1,4 +1,4 @@
-#include "console/menu.h"
+#include "console/menu_table.h"
 
 #include "console/console.h"
 #include "console/progress.h"
