@@ -87,14 +87,15 @@ test-asan: deps-test
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 # The suite under ThreadSanitizer: a race in the kernels' pool, the progress ticker or the
-# signal paths ends the process that has it (halt_on_error), and so fails its test. The tests
-# under an address-space limit (label memory-limit) are left out: TSan's shadow memory cannot
-# live in one.
+# signal paths ends the process that has it (halt_on_error), and so fails its test. Left out:
+# the tests under an address-space limit (label memory-limit), which TSan's shadow memory
+# cannot live in, and the allocation-failure program (label replaces-allocator), whose
+# counted allocations then include the runtime's own (tests/CMakeLists.txt).
 TSAN_OPTIONS_RUN ?= halt_on_error=1:second_deadlock_stack=1
 test-tsan: deps-test
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMKIT_TSAN=ON -DNUMKIT_TESTS=ON
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS='$(TSAN_OPTIONS_RUN)' ctest --output-on-failure -j $(JOBS) -LE memory-limit
+	cd build-tsan && TSAN_OPTIONS='$(TSAN_OPTIONS_RUN)' ctest --output-on-failure -j $(JOBS) -LE 'memory-limit|replaces-allocator'
 
 fuzz-build: deps-fuzz
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,3 +1,4 @@
+// The processor profiles the suite can run as if on, and the tests marked to run under each.
 #include "tests/cpu_profiles.h"
 
 #include <gtest/gtest.h>

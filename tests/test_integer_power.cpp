@@ -1,3 +1,5 @@
+// Integer powers, real powers and the modulus against exact values, and the power lanes of
+// every width.
 #include <gtest/gtest.h>
 
 #include <bit>

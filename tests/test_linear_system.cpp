@@ -1,3 +1,5 @@
+// The linear-system screen's dialogues, and Gauss-Jordan elimination against the step-by-step
+// reference and numpy.
 #include <gtest/gtest.h>
 
 #include <climits>

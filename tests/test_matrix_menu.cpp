@@ -1,3 +1,5 @@
+// The matrix sub-menu and its product, power, inverse and A^-1 B screens, whole dialogues and
+// their kernels' memory budget.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The polynomial's value, deflation and Bairstow's steps, and the roots screen's dialogues.
 #include <gtest/gtest.h>
 
 #include <bit>
