@@ -12,7 +12,7 @@
 // KERNEL: det (determinant_by_elimination of A), solve (the solver's Gauss-Jordan reduction of
 // [A | b] without its printing, b the first column of B) or product (A * B, both N x N);
 // det-checked and solve-checked: the same with what the screens add, the check of the result
-// (linalg/careful.h); the copy the determinant's check keeps and the room of the solver's
+// (linalg/check/checks.h); the copy the determinant's check keeps and the room of the solver's
 // factors are made outside the timing, as the screens make them before the computation (the
 // copy while reading the matrix, the factors' room with the augmented matrix).
 // THREADS: kernel threads, 0 for every core. Prints the seconds of each run on one line.
@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "linalg/careful.h"
+#include "linalg/check/checks.h"
 #include "linalg/determinant.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/linear_system.h"
@@ -173,9 +173,8 @@ int main(int argc, char** argv) {
             double largest_u = 0;
             bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u,
                                         check_uses_factors(n) ? &factors : nullptr);
-            CheckedSolution c =
-                check_solution(a, n, b1, 1, regular ? &work : nullptr, largest_u, &factors, largest_a,
-                               largest_b);
+            CheckedSolution c = check_solution(a, n, b1, 1, {work, regular, largest_u, factors},
+                                               {largest_a, largest_b});
             sink = c.replaced ? c.result[0][n] : work[0][n];
         } else if (base == "solve") {
             gauss_jordan(work, n, n + 1);

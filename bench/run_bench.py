@@ -388,7 +388,7 @@ def checks(bench, work, repeats, report, pin=None):
     cores = os.cpu_count() or 1
     report("## The checks' cost on plain input\n")
     report("`det-checked` and `solve-checked` (the kept copy and the check of the result, "
-           "linalg/careful.h) against the bare kernels, on A uniform in (-1, 1) plus n I.\n")
+           "linalg/check/checks.h) against the bare kernels, on A uniform in (-1, 1) plus n I.\n")
     report("| kernel | order | threads | bare s | checked s | checked/bare time |")
     report("|---|---:|---:|---:|---:|---:|")
     for n in (500, 1000, 2000):

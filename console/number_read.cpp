@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/line_reader.h"
+#include "console/typed_decimal.h"
 
 const char* const kNotANumber = "亲，这不是一个数，请重新输入：";
 const char* const kOutOfRange = "亲，这个数超出范围了，请重新输入：";
@@ -80,6 +81,8 @@ double read_double() {
                 digits <= (std::uint64_t{1} << 53) && decimals <= 22) {
                 double value = static_cast<double>(digits);
                 if (decimals) value /= kExactPow10[decimals];
+                note_typed_number(std::string_view(p, static_cast<std::size_t>(t - p)),
+                                  negative ? -value : value);
                 r.take_to(t);
                 return negative ? -value : value;
             }
@@ -103,6 +106,7 @@ double read_double() {
             if (stop != token.c_str()) next = p + (stop - token.c_str());
         }
         if (next) {
+            note_typed_number(std::string_view(p, static_cast<std::size_t>(next - p)), value);
             r.take_to(next);
             return value;
         }

@@ -9,9 +9,12 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "console/size_entry.h"
-#include "linalg/careful.h"
+#include "linalg/check/checks.h"
+#include "linalg/check/exact_rational.h"
+#include "linalg/check/exact_verdict.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
+#include "linalg/order_loop.h"
 
 double determinant_by_elimination(Matrix& a, int n, bool* exchanged) {
     if (!eliminate_forward(a, n, n, exchanged)) return 0.0;
@@ -50,39 +53,26 @@ int read_order_that_fits() { return read_size_that_fits(order_doubles, read_orde
 }  // namespace
 
 void determinant_screen() {
-    clear_screen();
-    flush_input();
-    for (;;) {
-        clear_screen();
-        flush_input();
-        print_text("输入0退出，请输入行列式的阶数: ");
-        // An order whose computation finds no memory is refused and read again at once.
-        int n = run_for_size(read_order_that_fits, [](int n) {
-            if (n == 0) return;
-            Matrix a(n, n);
-            // The copy the check keeps of the matrix as typed is made as it is read.
-            KeptMatrix typed{Matrix(n, n), 0.0, 0.0};
-            print_text("请输入行列式：\n");
-            typed.largest = read_matrix_kept(a, typed.a, n, n, &typed.margin);
-            print_text("你刚输入的行列式是：\n");
-            print_matrix(a, n, n, 2, "  ");
-            CheckedValue checked;
-            {
-                Progress progress("正在计算行列式…");
-                bool exchanged = false;
-                double value = determinant_by_elimination(a, n, &exchanged);
-                checked = check_determinant(typed, a, n, value, exchanged);
-            }
-            print_text("该行列式的值是");
-            print_fixed(checked.value, 6, "\n");
-            print_text(checked.warning);
-            pause_screen();
-            clear_screen();
-        }, say_order_too_large);
-        if (n == 0) {
-            print_text("欢迎使用，按任意键结束\n");
-            pause_screen();
-            return;
+    order_loop("输入0退出，请输入行列式的阶数: ", read_order_that_fits, [](int n) {
+        Matrix a(n, n);
+        std::vector<TypedDecimal> decimals;  // as typed, for the exact value
+        KeptMatrix typed = read_and_echo_kept(a, n, {"请输入行列式：\n", "你刚输入的行列式是：\n", 2},
+                                              n <= kExactOrder ? &decimals : nullptr);
+        CheckedValue checked;
+        ExactValue exact;
+        {
+            Progress progress("正在计算行列式…");
+            bool exchanged = false;
+            double value = determinant_by_elimination(a, n, &exchanged);
+            if (n <= kExactOrder) exact = exact_determinant_check(decimals, n, value, a, typed.largest);
+            if (!exact.decided) checked = check_determinant(typed, a, n, value, exchanged);
         }
-    }
+        print_text("该行列式的值是");
+        if (exact.decided) {
+            print_text(exact.text + "\n" + exact.lines);
+        } else {
+            print_fixed(checked.value, kDeterminantDecimals, "\n");
+            print_text(checked.warning);
+        }
+    }, say_order_too_large);
 }

@@ -41,11 +41,6 @@ constexpr int kSub = 6;
 // (of 6 or 4 rows).
 constexpr int kRowUnit = 24;
 
-// Part p of `count` units split into `parts` nearly equal runs.
-int split(int count, int parts, int p) {
-    return static_cast<int>(static_cast<long long>(count) * p / parts);
-}
-
 // The share of forward elimination's work done before pivot p: each pivot updates the rows
 // below it over the whole width (work ~ rows left squared), or only right of the pivot when
 // just the determinant is wanted (~ cubed).
@@ -148,7 +143,7 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
     const int b_parts = parts_for(0.5 * kp * kp * b.out.columns, nchunks);
     const int c_parts = later ? parts_for(0.5 * later * kp * panel, units) : 0;
     auto pivot_rows_outside = [&](int p) {
-        for (int c = split(nchunks, b_parts, p); c < split(nchunks, b_parts, p + 1); ++c) {
+        for (int c = part_start(nchunks, b_parts, p); c < part_start(nchunks, b_parts, p + 1); ++c) {
             const Range& ch = chunks[c];
             double* up = packed + static_cast<std::size_t>(ch.strip0) * stride;
             for (int sb = 0; sb < kp; sb += kSub) {
@@ -169,8 +164,8 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
         }
     };
     auto later_rows_panel = [&](int p) {
-        const int j0 = b.r0 + split(units, c_parts, p) * kRowUnit;
-        const int j1 = std::min(b.r1, b.r0 + split(units, c_parts, p + 1) * kRowUnit);
+        const int j0 = b.r0 + part_start(units, c_parts, p) * kRowUnit;
+        const int j1 = std::min(b.r1, b.r0 + part_start(units, c_parts, p + 1) * kRowUnit);
         for (int g = j0; g < j1; g += kPanelRows)
             K.eliminate_panel(ws.rows.data() + g, std::min(kPanelRows, j1 - g), b.u, b.piv, kp,
                               b.lo, b.hi, b.whole, ws.frows.data() + g);
@@ -187,8 +182,8 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
     if (later == 0) return;
     const int parts = parts_for(static_cast<double>(later) * kp * b.out.columns, units);
     run_parts(parts, [&](int p) {
-        const int j0 = b.r0 + split(units, parts, p) * kRowUnit;
-        const int j1 = std::min(b.r1, b.r0 + split(units, parts, p + 1) * kRowUnit);
+        const int j0 = b.r0 + part_start(units, parts, p) * kRowUnit;
+        const int j1 = std::min(b.r1, b.r0 + part_start(units, parts, p + 1) * kRowUnit);
         for (int i = 0; i < b.out.ranges; ++i) {
             const Range& rg = b.out.r[i];
             K.apply_sub(ws.rows.data() + j0, j1 - j0, ws.frows.data() + j0,
@@ -279,8 +274,8 @@ namespace {
 void keep_multipliers(const Workspace& ws, Matrix& keep, int n, int p0, int kp) {
     const int parts = parts_for(2.0 * (n - p0) * kp, n - p0);
     run_parts(parts, [&](int p) {
-        for (int j = p0 + 1 + split(n - p0 - 1, parts, p);
-             j < p0 + 1 + split(n - p0 - 1, parts, p + 1); ++j) {
+        for (int j = p0 + 1 + part_start(n - p0 - 1, parts, p);
+             j < p0 + 1 + part_start(n - p0 - 1, parts, p + 1); ++j) {
             const int count = std::min(kp, j - p0);
             std::copy(ws.frows[j], ws.frows[j] + count, keep[j] + p0);
         }
@@ -402,7 +397,7 @@ void normalise_rows(Matrix& a, int n, int w) {
     const RowKernels& K = row_kernels();
     int parts = parts_for(static_cast<double>(n) * w * 4, n);
     run_parts(parts, [&](int p) {
-        for (int j = split(n, parts, p); j < split(n, parts, p + 1); ++j) {
+        for (int j = part_start(n, parts, p); j < part_start(n, parts, p + 1); ++j) {
             double* rj = a[j];
             K.divide(rj, rj[j], 0, w);
         }

@@ -25,3 +25,9 @@ void run_parts_with_slots(int parts, const std::function<void(int, int)>& part);
 // How many parts work of the given size (in multiply-adds) is worth splitting into, given
 // `units` independent pieces: 1 for small work, so small sizes pay no thread overhead.
 int parts_for(double work, int units);
+
+// Where part p of `count` units split into `parts` nearly equal runs begins: part p is
+// [part_start(count, parts, p), part_start(count, parts, p + 1)), whatever the thread count.
+inline int part_start(int count, int parts, int p) {
+    return static_cast<int>(static_cast<long long>(count) * p / parts);
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "console/typed_decimal.h"
 #include "linalg/matrix.h"
 
 // Gauss-Jordan reduction of the augmented matrix c (n pivot rows, w = n + m columns) in place:
@@ -17,8 +20,11 @@ bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)() = nullptr,
 
 // Solves A X = B for A of order n and B of n rows and m columns, showing every stage: the
 // augmented matrix [A | B], a pause, then [I | X] with "%.10f " or the singular message, and
-// a pause. A and B are only read.
-void solve_augmented(const Matrix& A, int n, const Matrix& B, int m);
+// a pause. A and B are only read. typed_a and typed_b, when given (orders up to
+// kExactOrder), are A and B as typed: the result printed is then decided exactly for them.
+void solve_augmented(const Matrix& A, int n, const Matrix& B, int m,
+                     const std::vector<TypedDecimal>* typed_a = nullptr,
+                     const std::vector<TypedDecimal>* typed_b = nullptr);
 
 // Main menu item 3: A x = b by Gauss-Jordan elimination.
 void linear_system_screen();

@@ -7,29 +7,78 @@
 #include "console/console.h"
 #include "console/progress.h"
 
-void read_matrix(Matrix& m, int rows, int cols) {
+namespace {
+
+// Keeps the numbers as typed while a matrix that wants them is read, and stops on every way
+// out (the end of input included).
+struct KeepingTyped {
+    std::vector<TypedDecimal>* typed;
+    KeepingTyped(std::vector<TypedDecimal>* t, int rows, int cols) : typed(t) {
+        if (!typed) return;
+        typed->assign(static_cast<std::size_t>(rows) * cols, TypedDecimal{});
+        keep_typed_numbers(true);
+    }
+    ~KeepingTyped() {
+        if (typed) keep_typed_numbers(false);
+    }
+    void store(int i, int j, int cols) {
+        if (typed) (*typed)[static_cast<std::size_t>(i) * cols + j] = last_typed_number();
+    }
+};
+
+}  // namespace
+
+void read_matrix(Matrix& m, int rows, int cols, std::vector<TypedDecimal>* typed) {
+    KeepingTyped keeping(typed, rows, cols);
     for (int i = 0; i < rows; ++i) {
         double* r = m[i];
-        for (int j = 0; j < cols; ++j) r[j] = read_double();
+        for (int j = 0; j < cols; ++j) {
+            r[j] = read_double();
+            keeping.store(i, j, cols);
+        }
     }
 }
 
-double read_matrix_kept(Matrix& m, Matrix& copy, int rows, int cols, double* margin) {
+namespace {
+
+void echo(const Matrix& m, int rows, int cols, const MatrixPrompt& prompt) {
+    print_text(prompt.echo);
+    print_matrix(m, rows, cols, prompt.decimals, "  ");
+}
+
+}  // namespace
+
+void read_and_echo(Matrix& m, int rows, int cols, const MatrixPrompt& prompt,
+                   std::vector<TypedDecimal>* typed) {
+    print_text(prompt.ask);
+    read_matrix(m, rows, cols, typed);
+    echo(m, rows, cols, prompt);
+}
+
+KeptMatrix read_and_echo_kept(Matrix& m, int n, const MatrixPrompt& prompt,
+                              std::vector<TypedDecimal>* typed) {
+    KeptMatrix kept{Matrix(n, n)};
+    print_text(prompt.ask);
+    KeepingTyped keeping(typed, n, n);
     double largest = 0;
+    double margin = HUGE_VAL;
     bool finite = true;
-    if (margin) *margin = HUGE_VAL;
-    for (int i = 0; i < rows; ++i) {
+    for (int i = 0; i < n; ++i) {
         double* r = m[i];
-        double* c = copy[i];
-        for (int j = 0; j < cols; ++j) {
+        double* c = kept.a[i];
+        for (int j = 0; j < n; ++j) {
             const double v = read_double();
+            keeping.store(i, j, n);
             r[j] = c[j] = v;
             finite &= std::isfinite(v);
             largest = std::fmax(largest, std::fabs(v));
         }
-        if (margin) *margin = std::fmin(*margin, row_margin(r, i, cols));
+        margin = std::fmin(margin, row_margin(r, i, n));
     }
-    return finite ? largest : NAN;
+    kept.largest = finite ? largest : NAN;
+    kept.margin = margin;
+    echo(m, n, n, prompt);
+    return kept;
 }
 
 double row_margin(const double* row, int i, int n) {

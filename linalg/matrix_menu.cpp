@@ -14,8 +14,8 @@ const MenuLine kHead[] = {
 const MenuItem kItems[] = {
     {'1', "\t\t|\t: 1：矩阵乘法分析                   |\n", multiply_screen},
     {'2', "\t\t|\t: 2：方阵的乘方                     |\n", power_screen},
-    {'3', "\t\t|\t: 3：逆矩阵分析                     |\n", [] { inverse_screen(2); }},
-    {'4', "\t\t|\t: 4：A逆乘B矩阵分析                 |\n", [] { inverse_screen(3); }},
+    {'3', "\t\t|\t: 3：逆矩阵分析                     |\n", inverse_screen},
+    {'4', "\t\t|\t: 4：A逆乘B矩阵分析                 |\n", inverse_times_b_screen},
     {'0', "\t\t|\t: 0：退出                           |\n", nullptr},
 };
 

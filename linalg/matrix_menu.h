@@ -7,5 +7,8 @@ void matrix_menu();
 void multiply_screen();
 // A to a power p >= 0, one shown product per step.
 void power_screen();
-// mode 3: A^-1 B for a B typed by the user; any other mode: the inverse of A.
-void inverse_screen(int mode);
+// The inverse of A.
+void inverse_screen();
+// A^-1 B for a B typed by the user.
+void inverse_times_b_screen();
+

@@ -10,7 +10,7 @@
 namespace {
 
 // After a refusal (sizes whose matrices found no memory) A's size is read again at once.
-void read_sizes(int& ra, int& ca, int& rb, int& cb, bool refused) {
+void ask_sizes(int& ra, int& ca, int& rb, int& cb, bool refused) {
     for (;;) {
         if (!refused) {
             print_text("\t重要提示:对于乘法我们都知道 AxB时中 A的列数要等于B的行数\n");
@@ -38,18 +38,12 @@ void multiply_screen() {
     print_text("\n\t本程序只重点研究矩阵 乘法和除法 目前是测试版只支持乘法\n");
     int ra, ca, rb, cb;
     for (bool refused = false;; refused = true) {
-        read_sizes(ra, ca, rb, cb, refused);
+        ask_sizes(ra, ca, rb, cb, refused);
         bool done = run_within_memory([&] {
             Matrix a(ra, ca);
             Matrix b(rb, cb);
-            print_text("请输入A矩阵：\n");
-            read_matrix(a, ra, ca);
-            print_text("你刚输入的A矩阵是：\n");
-            print_matrix(a, ra, ca, 3, "  ");
-            print_text("请输入B矩阵：\n");
-            read_matrix(b, rb, cb);
-            print_text("你刚输入的B矩阵是：\n");
-            print_matrix(b, rb, cb, 3, "  ");
+            read_and_echo(a, ra, ca, {"请输入A矩阵：\n", "你刚输入的A矩阵是：\n", 3});
+            read_and_echo(b, rb, cb, {"请输入B矩阵：\n", "你刚输入的B矩阵是：\n", 3});
             matrix_product(a, ra, ca, b, rb, cb);
             pause_screen();
         });

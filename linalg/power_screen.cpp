@@ -2,10 +2,10 @@
 // A^0 is the identity.
 #include "console/console.h"
 #include "console/progress.h"
-#include "console/size_entry.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
+#include "linalg/order_loop.h"
 #include "linalg/screen_sizes.h"
 
 namespace {
@@ -26,13 +26,10 @@ void power_screen() {
     flush_input();
     print_text("\t请输入 A方阵的阶数：");
     // An order whose computation finds no memory is refused and read again.
-    run_for_size([] { return read_size_that_fits(power_doubles); }, [](int n) {
+    run_for_order(power_doubles, [](int n) {
         flush_input();
         Matrix a(n, n);
-        print_text("请输入A矩阵：\n");
-        read_matrix(a, n, n);
-        print_text("你刚输入的A矩阵是：\n");
-        print_matrix(a, n, n, 3, "  ");
+        read_and_echo(a, n, n, {"请输入A矩阵：\n", "你刚输入的A矩阵是：\n", 3});
         print_text("请输入乘方的次数：\n");
         int p = read_size();
         flush_input();

@@ -29,10 +29,6 @@ constexpr int kPackStrips = 16;
 // Register tiles of rows whose terms of A are copied out together.
 constexpr int kARowTiles = 16;
 
-int split(int count, int parts, int p) {
-    return static_cast<int>(static_cast<long long>(count) * p / parts);
-}
-
 struct ProductShape {
     int depth;    // terms per run
     int columns;  // columns of B per block, a whole number of strips
@@ -114,8 +110,8 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
             // A copy costs about as much as several multiply-adds: packing is split sooner.
             int parts = parts_for(8.0 * kb * (j1 - j0), pack_units);
             run_parts(parts, [&](int p) {
-                int s0 = split(pack_units, parts, p) * kPackStrips;
-                int s1 = std::min(strips, split(pack_units, parts, p + 1) * kPackStrips);
+                int s0 = part_start(pack_units, parts, p) * kPackStrips;
+                int s1 = std::min(strips, part_start(pack_units, parts, p + 1) * kPackStrips);
                 if (s0 < s1)
                     K.pack(packed.data() + static_cast<std::size_t>(s0) * stride, stride,
                            brows.data() + k0, kb, j0 + s0 * kStripWidth,
@@ -127,8 +123,8 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
             parts = parts_for(static_cast<double>(ra) * kb * (j1 - j0), units);
             double* rooms = rooms_of_a(a_part, std::min(parts, kernel_threads()));
             run_parts_with_slots(parts, [&](int p, int slot) {
-                int i0 = split(units, parts, p) * row_unit;
-                int i1 = std::min(ra, split(units, parts, p + 1) * row_unit);
+                int i0 = part_start(units, parts, p) * row_unit;
+                int i1 = std::min(ra, part_start(units, parts, p + 1) * row_unit);
                 double* ap = rooms + static_cast<std::size_t>(slot) * a_part;
                 for (int g = i0; g < i1; g += a_rows) {
                     const int ge = std::min(i1, g + a_rows);

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "linalg/careful.h"
+#include "linalg/check/checks.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix.h"
 #include "linalg/product.h"

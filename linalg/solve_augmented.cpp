@@ -5,7 +5,7 @@
 // diagonal product stays det A). det A = 0 means no unique solution. Otherwise backward
 // elimination clears the entries above each pivot, from the last pivot up, and dividing each
 // row by its pivot leaves [I | A^-1 B]. Pivot and determinant tests are exact comparisons.
-// What is printed as the result is checked first (linalg/careful.h): where it may be wrong,
+// What is printed as the result is checked first (linalg/check/checks.h): where it may be wrong,
 // the careful result or a warning follows.
 #include "linalg/linear_system.h"
 
@@ -13,7 +13,9 @@
 
 #include "console/console.h"
 #include "console/progress.h"
-#include "linalg/careful.h"
+#include "linalg/check/checks.h"
+#include "linalg/check/exact_rational.h"
+#include "linalg/check/exact_verdict.h"
 #include "linalg/elimination.h"
 #include "linalg/matrix_io.h"
 
@@ -46,7 +48,9 @@ bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* lar
     return true;
 }
 
-void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
+void solve_augmented(const Matrix& A, int n, const Matrix& B, int m,
+                     const std::vector<TypedDecimal>* typed_a,
+                     const std::vector<TypedDecimal>* typed_b) {
     const int w = n + m;
     Matrix c(n, w);
     // The factors' room is made with the augmented matrix, before its echo, so the kernel
@@ -75,8 +79,27 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
     double largest_u = 0;
     const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u,
                                       check_uses_factors(n) ? &factors : nullptr);
+    ExactReduced exact;
+    if (typed_a && typed_b && n <= kExactOrder)
+        exact = exact_solution_check(*typed_a, n, *typed_b, m, regular ? &c : nullptr,
+                                     small_pivot_growth(largest_u, largest_a));
+    if (exact.decided) {
+        if (exact.singular) {
+            print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
+            if (!exact.lines.empty()) print_text("\n" + exact.lines);
+        } else {
+            print_text("结果增广矩阵是：\n");
+            if (exact.keep_stated)
+                print_matrix(c, n, w, kSolutionDecimals, " ");
+            else
+                print_text(exact.rows);
+            print_text(exact.lines);
+        }
+        pause_screen();
+        return;
+    }
     CheckedSolution checked =
-        check_solution(A, n, B, m, regular ? &c : nullptr, largest_u, &factors, largest_a, largest_b);
+        check_solution(A, n, B, m, {c, regular, largest_u, factors}, {largest_a, largest_b});
     if (checked.singular || (!regular && !checked.replaced)) {
         print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
         if (!checked.warning.empty()) print_text("\n" + checked.warning);
@@ -84,7 +107,7 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m) {
         return;
     }
     print_text("结果增广矩阵是：\n");
-    print_matrix(checked.replaced ? checked.result : c, n, w, 10, " ");
+    print_matrix(checked.replaced ? checked.result : c, n, w, kSolutionDecimals, " ");
     print_text(checked.warning);
     pause_screen();
 }

@@ -7,6 +7,9 @@
 
 #include "linalg/matrix.h"
 
+// The decimals the minors Dk are printed with ("%.2f") and their check judges.
+constexpr int kMinorDecimals = 2;
+
 // Main menu item 5: stability by the Hurwitz criterion.
 void hurwitz_screen();
 

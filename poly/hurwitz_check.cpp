@@ -1,15 +1,14 @@
 // What the Hurwitz screen prints, vouched for: each Dk as the stated elimination gives it
-// where the error bounds of hurwitz_bounds.cpp show it right to its printed digits ("%.2f",
-// or nine significant digits where two decimals lie beyond a double's precision), and the
+// where the error bounds of hurwitz_bounds.cpp show it right to its printed digits
+// (kMinorDecimals, by console/printed_digits.h), and the
 // verdict where the signs of the minors are known. The exact minors (hurwitz_exact.cpp), or
 // where they would take too long the double-double elimination, are computed only where the
 // bounds in double leave a minor in doubt; the minors they vouch for are printed from them,
 // and the signs they know decide the verdict.
 #include <cmath>
-#include <cstdlib>
 
 #include "console/console.h"
-#include "platform/double_double.h"
+#include "console/printed_digits.h"
 #include "poly/hurwitz.h"
 
 namespace {
@@ -22,28 +21,10 @@ const char kVerdictInDoubt[] = "警告：部分霍尔维兹行列式的符号无
 // Residue steps for the exact minors (a few seconds at most); beyond, double-double.
 constexpr double kExactBudget = 2e9;
 
-// Whether "%.2f" of shown is right for every value within m.error of m.value.
+// Whether shown, printed, is right for every value within m.error of m.value + m.low.
 bool vouched_for(double shown, const MinorBound& m) {
-    if (!m.known || m.beyond_range || !std::isfinite(shown) || !std::isfinite(m.value))
-        return false;
-    char text[kFixedRoom];
-    *put_fixed(text, shown, 2) = '\0';
-    double least = std::fabs(m.value) - m.error;
-    if (least >= 4.5e13) {
-        double printed = std::strtod(text, nullptr);
-        return std::fabs((printed - m.value) - m.low) + m.error <= 5e-10 * least;
-    }
-    // The text is N / 100 with N an integer below 2^53, so 100 (value + low) - N is formed
-    // exactly where it matters (the two close).
-    char digits[kFixedRoom];
-    char* out = digits;
-    for (const char* c = text; *c; ++c)
-        if (*c != '.') *out++ = *c;
-    *out = '\0';
-    double hundredths = std::strtod(digits, nullptr);
-    DoubleDouble scaled = two_prod(100.0, m.value);
-    double off = ((scaled.hi - hundredths) + scaled.lo) + 100.0 * m.low;
-    return std::fabs(off) + 100.0 * m.error * (1 + 0x1p-50) <= 0.5;
+    return m.known && !m.beyond_range &&
+           prints_right(shown, m.value, m.error, kMinorDecimals, m.low);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ void test_polynomial(int n) {
     std::string line;
     for (int k = 1; k <= n; ++k) {
         line.append("D").append(std::to_string(k)).append("=");
-        append_fixed(line, report.shown[k - 1], 2);
+        append_fixed(line, report.shown[k - 1], kMinorDecimals);
         line += "  ";
     }
     print_text(line);

@@ -1,4 +1,4 @@
-// Newton iteration x <- x - p(x) / p'(x) on the program-wide polynomial.
+// Newton iteration x <- x - p(x) / p'(x) on the polynomial c of degree n.
 //
 // The start point moves to x0 + 1 when p'(x0) is exactly 0 and x0 is not already a root.
 // A point is accepted when |p| and the last step are both within 1e-7, or when p is exactly
@@ -25,21 +25,25 @@ constexpr double kTolerance = 1e-7;
 // to come (the C library then drops the registration without a word).
 PreparedPolynomial& prepared = *new PreparedPolynomial;
 
-std::optional<double> accept(double x) {
-    if (!std::isfinite(x) || std::isnan(poly_value(x))) return std::nullopt;
+std::optional<double> accept(const double* c, int n, double x) {
+    if (!std::isfinite(x) || std::isnan(polynomial_value(c, n, x))) return std::nullopt;
     return x;
 }
 
 }  // namespace
 
 std::optional<double> newton_root(double x0, bool past_flat_points, bool* passed_flat_point) {
-    const double* c = poly_coeffs.data();
-    if (poly_degree == 1) return -c[1] / c[0];
+    return newton_root(poly_coeffs.data(), poly_degree, x0, past_flat_points, passed_flat_point);
+}
+
+std::optional<double> newton_root(const double* c, int n, double x0, bool past_flat_points,
+                                  bool* passed_flat_point) {
+    if (n == 1) return -c[1] / c[0];
 
     // The polynomial stays as it is while the iteration runs: its value and slope at a
     // point come together (the same bits as poly_value and poly_derivative).
     PreparedPolynomial& p = prepared;
-    prepare_polynomial(p, c, poly_degree);
+    prepare_polynomial(p, c, n);
     double cur = x0;
     double prev = x0;
     ValueAndSlope start = value_and_slope(p, x0);
@@ -50,7 +54,7 @@ std::optional<double> newton_root(double x0, bool past_flat_points, bool* passed
     for (int step = 0;; ++step) {
         // A high degree takes long per step: Ctrl-C is looked at every few steps, and at
         // every step where one step alone is long.
-        if (step % 64 == 63 || poly_degree >= 1024) progress_check();
+        if (step % 64 == 63 || n >= 1024) progress_check();
         ValueAndSlope at = value_and_slope(p, cur);
         double value = at.value;
         // A value or difference that is not a number is never greater: it ends the loop.
@@ -60,7 +64,7 @@ std::optional<double> newton_root(double x0, bool past_flat_points, bool* passed
             double pending = value / at.slope;
             if (!past_flat_points || !(std::fabs(pending) > kLargestPendingStep) ||
                 !std::isfinite(pending))
-                return accept(cur);
+                return accept(c, n, cur);
             if (passed_flat_point) *passed_flat_point = true;
             if (step == kNewtonMaxSteps) return std::nullopt;
             prev = cur;

@@ -22,9 +22,9 @@ const std::vector<double>& powers_of(double x, int n) {
 
 }  // namespace
 
-double poly_value(double x) {
-    const int n = poly_degree;
-    const double* c = poly_coeffs.data();
+double poly_value(double x) { return polynomial_value(poly_coeffs.data(), poly_degree, x); }
+
+double polynomial_value(const double* c, int n, double x) {
     const double* power = powers_of(x, n).data();
     double sum = 0.0;
     for (int i = n; i >= 0; --i) sum = power[i] * c[n - i] + sum;

@@ -1,8 +1,8 @@
-// The polynomial being solved, held program-wide, and its evaluation.
+// The polynomial last typed into the roots screen, held program-wide, and its evaluation.
 //
 // Coefficients run from the highest power down: poly_coeffs[0] multiplies x^n,
-// poly_coeffs[n] is the constant term, n = poly_degree. The root finder fills and deflates
-// it; the evaluation and iteration routines read it directly.
+// poly_coeffs[n] is the constant term, n = poly_degree. The roots screen fills it and hands
+// it on as a value; the search deflates a copy of its own, so it stays as typed.
 #pragma once
 
 #include <vector>
@@ -13,6 +13,8 @@ extern std::vector<double> poly_coeffs;
 // p(x) = sum over i = n ... 0 of x^i * c[n-i], added in that order (no Horner scheme); x^i
 // is the correctly rounded power (integer_power), so the value is the same bits everywhere.
 double poly_value(double x);
+// The same sum for the polynomial c of degree n.
+double polynomial_value(const double* c, int n, double x);
 
 // p'(x) = sum over i = n-1 ... 0 of x^i * ((i+1) * c[n-1-i]), in that order.
 double poly_derivative(double x);

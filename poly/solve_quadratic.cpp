@@ -28,11 +28,12 @@ void print_root_lines(const std::vector<RootLine>& lines) {
         if (line_open) print_text("\n");
         line_open = false;
         switch (l.kind) {
-            case RootLine::kReal: print("实数解是:%0.4f\n", l.a); break;
-            case RootLine::kTwoReal: print("X1=%.4f  X2=%.4f\n", l.a, l.b); break;
-            case RootLine::kDouble: print("X1=X2=%.4f\n", l.a); break;
+            case RootLine::kReal: print("实数解是:%0.*f\n", kRootDecimals, l.a); break;
+            case RootLine::kTwoReal: print("X1=%.*f  X2=%.*f\n", kRootDecimals, l.a, kRootDecimals, l.b); break;
+            case RootLine::kDouble: print("X1=X2=%.*f\n", kRootDecimals, l.a); break;
             case RootLine::kPair:
-                print("\n X1=%.4f-%.4fi  X2=%.4f+%.4fi", l.a, l.b, l.a, l.b);
+                print("\n X1=%.*f-%.*fi  X2=%.*f+%.*fi", kRootDecimals, l.a, kRootDecimals, l.b,
+                      kRootDecimals, l.a, kRootDecimals, l.b);
                 line_open = true;
                 break;
             case RootLine::kGaveUp:

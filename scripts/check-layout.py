@@ -52,6 +52,8 @@ iterator limits list map memory mutex new numbers numeric optional ostream queue
 set span sstream stdexcept string string_view system_error thread tuple type_traits typeinfo
 unordered_map unordered_set utility variant vector immintrin.h
 """.split())
+# Header-only libraries that build the same for every system (Boost's big integers).
+STANDARD |= {"boost/multiprecision/cpp_int.hpp"}
 
 include = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 faults = []

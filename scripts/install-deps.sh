@@ -11,8 +11,9 @@
 set -euo pipefail
 
 # numkit itself: the compiler, the build, SDL2 for the plot window (and Xlib, whose handlers
-# keep a lost display from ending numkit).
-run=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
+# keep a lost display from ending numkit), and Boost's header-only big integers for the exact
+# results of small orders (numkit.exe takes the same headers).
+run=(cmake g++ make pkg-config libsdl2-dev libx11-dev libboost-dev)
 windows=(g++-mingw-w64-x86-64-posix wine wine64)
 fuzz=(clang libclang-rt-14-dev)
 # The suite: GoogleTest, the window's tests on Xvfb (XTEST types into it), the references

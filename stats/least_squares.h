@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+// The decimals the line and r are printed with ("%.4f") and their check judges.
+constexpr int kFitDecimals = 4;
+
 // Main menu item 6: the least-squares line.
 void statistics_menu();
 

@@ -12,11 +12,9 @@
 // no line exists (every x the same) what the raw sums give is printed, warned unless it is
 // all NaN; so is an r where every y is the same, warned unless it reads NaN.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <string_view>
 
 #include "console/console.h"
+#include "console/printed_digits.h"
 #include "stats/least_squares.h"
 
 namespace {
@@ -24,28 +22,20 @@ namespace {
 const char kRecomputed[] = "\n警告：数据的原始和相消，结果已按离差重新计算！";
 const char kUndetermined[] = "\n警告：部分结果无法确定，可能不正确！";
 
-// Whether "%.4f" of shown is right for the value exact: off by at most half the last printed
-// decimal, or, where four decimals lie beyond a double's precision (|exact| >= 2^52 1e-4),
-// right to nine significant digits.
+// Whether the printed a, b and r (or the one of them that is printed) stand: the text of
+// shown, right for the value exact, or for every value within error of estimate.
 bool right_as_printed(double shown, double exact) {
-    char text[kFixedRoom], exact_text[kFixedRoom];
-    *put_fixed(text, shown, 4) = '\0';
-    *put_fixed(exact_text, exact, 4) = '\0';
-    if (std::string_view(text) == exact_text) return true;
-    double printed = std::strtod(text, nullptr);
-    double tolerance = std::fabs(exact) >= 4.5e11 ? 5e-10 * std::fabs(exact) : 0.5e-4;
-    return std::fabs(printed - exact) <= tolerance;
+    return print_alike(shown, exact, kFitDecimals) || prints_right(shown, exact, 0, kFitDecimals);
 }
 
-// Whether "%.4f" of shown is right for every value within error of estimate.
 bool vouched_for(double shown, double estimate, double error) {
-    if (!(error >= 0) || !std::isfinite(estimate) || !std::isfinite(shown)) return false;
-    char text[kFixedRoom];
-    *put_fixed(text, shown, 4) = '\0';
-    double printed = std::strtod(text, nullptr);
-    double low = std::fabs(estimate) - error;
-    double tolerance = low >= 4.5e11 ? 5e-10 * low : 0.5e-4;
-    return std::fabs(printed - estimate) + error <= tolerance;
+    return prints_right(shown, estimate, error, kFitDecimals);
+}
+
+// The line and r as the screen prints them.
+void print_fit(double a, double b, double r) {
+    const int d = kFitDecimals;
+    print("所以a=%.*f  b=%.*f  r=%.*f\n\ty=%.*fx+%.*f", d, a, d, b, d, r, d, b, d, a);
 }
 
 }  // namespace
@@ -79,7 +69,7 @@ void least_squares_fit(int n, const double* x, const double* y) {
     FitEstimate check = centred_estimate(n, x, y, sxx, syy);
     if (vouched_for(a, check.a, check.error_a) && vouched_for(b, check.b, check.error_b) &&
         vouched_for(r, check.r, check.error_r)) {
-        print("所以a=%.4f  b=%.4f  r=%.4f\n\ty=%.4fx+%.4f", a, b, r, b, a);
+        print_fit(a, b, r);
         pause_screen();
         return;
     }
@@ -99,7 +89,7 @@ void least_squares_fit(int n, const double* x, const double* y) {
         if (!r_exists && !std::isnan(r)) warning = kUndetermined;
     }
 
-    print("所以a=%.4f  b=%.4f  r=%.4f\n\ty=%.4fx+%.4f", a, b, r, b, a);
+    print_fit(a, b, r);
     print_text(warning);
     pause_screen();
 }

@@ -47,9 +47,9 @@ const std::string kResult = "结果增广矩阵是：\n";
 
 std::string multiply(const std::string& input) { return dialogue(input, multiply_screen); }
 std::string power(const std::string& input) { return dialogue(input, power_screen); }
-std::string inverse(const std::string& input) { return dialogue(input, [] { inverse_screen(2); }); }
+std::string inverse(const std::string& input) { return dialogue(input, inverse_screen); }
 std::string inverse_times_b(const std::string& input) {
-    return dialogue(input, [] { inverse_screen(3); });
+    return dialogue(input, inverse_times_b_screen);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -418,6 +418,50 @@ TEST(PolynomialRootsScreen, PrintsRightRootsWhereDeflationLosesThem) {
             << c.coeffs;
 }
 
+// The checks judge the roots, not the coefficients' common scale: 1e-300 (x-1)(x-2) prints its
+// roots unwarned, and a polynomial times any power of two that leaves its coefficients exact is
+// warned exactly where it is at scale 1, its roots right wherever it is not. (At the small
+// scales the quadratic formula and Newton's tolerance fail, so the roots come from the second
+// method; the checks on them used to underflow and warn.)
+TEST(PolynomialRootsScreen, TheWarningDoesNotDependOnTheCoefficientsCommonScale) {
+    EXPECT_EQ(roots_dialogue(2, "1e-300 -3e-300 2e-300"),
+              kPrompt + count_prompt(3) + "实数解是:1.0000\n实数解是:2.0000\n");
+    const std::vector<Roots> cases = {
+        {1, 2, 3},
+        {1, 1, -3},
+        {1, 1, 1},
+        {1, 2, 3, 4, 5, 6, 7, 8},
+        {1, 1.0001, 1.0002},
+        {1, {-0.5, 0.8660254037844386}, {-0.5, -0.8660254037844386}},
+        {1, 1, 1, 1, 1, 1},  // (x-1)^6: warned at every scale
+    };
+    for (const Roots& roots : cases) {
+        const std::vector<double> c = from_roots(roots);
+        const int n = static_cast<int>(c.size()) - 1;
+        const bool warned = roots_dialogue(n, typed_numbers(c)).find(kWarning) != std::string::npos;
+        int scales = 0;
+        for (int k = -1070; k <= 1020; k += 3) {
+            std::vector<double> scaled;
+            bool exact = true;
+            for (double v : c) {
+                double w = std::ldexp(v, k);
+                exact = exact && std::isfinite(w) && std::ldexp(w, -k) == v &&
+                        (w == 0 || std::fabs(w) >= 0x1p-1022);
+                scaled.push_back(w);
+            }
+            if (!exact) continue;
+            ++scales;
+            const std::string out = roots_dialogue(n, typed_numbers(scaled));
+            SCOPED_TRACE(typed_numbers(c) + "times 2^" + std::to_string(k));
+            EXPECT_EQ(out.find(kWarning) != std::string::npos, warned);
+            if (!warned) {
+                EXPECT_TRUE(all_right(printed_roots(out), roots)) << out;
+            }
+        }
+        EXPECT_GT(scales, 600) << typed_numbers(c);
+    }
+}
+
 // x^600 - 1: Bairstow's factors give out after a few, the second method finds all 600.
 TEST(PolynomialRootsScreen, FindsAllRootsOfUnityOfDegree600) {
     std::string coeffs = "1";
@@ -471,9 +515,7 @@ TEST(PolynomialRootsScreen, TypicalPolynomialsPrintWhatTheMethodAlonePrints) {
         std::vector<double> c(n + 1);
         for (double& v : c) v = coefficient(gen);
         while (c[0] == 0) c[0] = coefficient(gen);
-        poly_degree = n;
-        poly_coeffs = c;
-        std::vector<RootLine> lines = roots_one_at_a_time(true);
+        std::vector<RootLine> lines = roots_one_at_a_time(c, true);
         std::string alone = run_with_input("", [&] { print_root_lines(lines); });
         std::string coeffs = typed_numbers(c);
         ASSERT_EQ(roots_dialogue(n, coeffs), kPrompt + count_prompt(n + 1) + alone) << coeffs;
@@ -499,9 +541,7 @@ TEST(PolynomialRootsScreen, ZerosPrintWithTheSignOfTheMethodAlone) {
         for (int i = 0; i <= n; ++i) c[i] = coefficient(gen);
         while (c[0] == 0) c[0] = coefficient(gen);
         if (c[n] == 0) c[n] = 1;
-        poly_degree = n + z;
-        poly_coeffs = c;
-        std::vector<RootLine> lines = roots_one_at_a_time(true);
+        std::vector<RootLine> lines = roots_one_at_a_time(c, true);
         std::string alone = kPrompt + count_prompt(n + z + 1) +
                             run_with_input("", [&] { print_root_lines(lines); });
         std::string coeffs = typed_numbers(c);
@@ -524,9 +564,7 @@ TEST(PolynomialRootsScreen, WithoutAFlatPointPassedTheSearchGivesThePlainMethods
         return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
     };
     auto search = [](const std::vector<double>& c, bool plain, bool* passed) {
-        poly_degree = static_cast<int>(c.size()) - 1;
-        poly_coeffs = c;
-        return roots_one_at_a_time(plain, passed);
+        return roots_one_at_a_time(c, plain, passed);
     };
     bool passed = false;
     search({-1, 7, -1, 0, 0}, false, &passed);

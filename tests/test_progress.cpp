@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         // After the pause between forward and backward elimination.
         CancelCase{"LinearSystem", linear_system_screen, "2\n2 1 1 1\n3 2\n", "0\n", 2,
                    "结果增广矩阵是"},
-        CancelCase{"Inverse", [] { inverse_screen(2); }, "2\n2 1 1 1\n", "", 1, "<pause>"},
+        CancelCase{"Inverse", inverse_screen, "2\n2 1 1 1\n", "", 1, "<pause>"},
         CancelCase{"Multiply", multiply_screen, "2 2\n2 2\n1 2 3 4\n5 6 7 8\n", "", 1,
                    "AxB矩阵结果是"},
         CancelCase{"PowerAtTheSecondProduct", power_screen, "2\n1 1 1 0\n4\n", "", 2,

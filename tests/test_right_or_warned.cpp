@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "linalg/careful.h"
+#include "linalg/check/checks.h"
 #include "linalg/determinant.h"
 #include "linalg/linear_system.h"
 #include "linalg/matrix_io.h"
@@ -29,10 +29,11 @@ const std::string kCount = "输入0退出，请输入方程的元数（系数矩
 const std::string kSolveExit = "<pause><clear><clear>" + kCount + "欢迎使用，按任意键结束\n<pause>";
 const std::string kSingular =
     "该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！";
+// Orders up to 64 have their results decided exactly for the numbers as typed.
 const std::string kReplaced =
-    "警告：顺序消元的主元过小，损失了精度，以上结果已改用列主元消元重新计算！\n";
+    "警告：顺序消元的主元过小，损失了精度，以上结果已改为按输入的数精确算出的值！\n";
 const std::string kRegularCalledSingular =
-    "警告：该矩阵并非奇异，顺序消元误判它为奇异，以上结果由列主元消元算出！\n";
+    "警告：该矩阵并非奇异，顺序消元误判它为奇异，以上结果按输入的数精确算出！\n";
 const std::string kSingularCalledRegular =
     "警告：该矩阵是奇异的，顺序消元因舍入误差把它当作了非奇异矩阵，其结果不可信！\n";
 
@@ -43,7 +44,7 @@ std::string solve_screen(const std::string& typed) {
     return dialogue(typed + "0\n", linear_system_screen);
 }
 std::string inverse_screen_of(const std::string& typed) {
-    return dialogue(typed, [] { inverse_screen(2); });
+    return dialogue(typed, inverse_screen);
 }
 
 // The echo of a matrix as the screens print it.
@@ -76,14 +77,14 @@ TEST(RightOrWarned, DeterminantOutOfRange) {
     } cases[] = {
         // 1e200 * 1e200 overflows before 1e-200 * 1e-200 brings it back: the value is 1.
         {"4\n1e200 0 0 0 0 1e200 0 0 0 0 1e-200 0 0 0 0 1e-200\n",
-         "该行列式的值是1.000000\n警告：顺序消元的主元过小，损失了精度，以上结果已改用列主元消元重新计算！\n"},
+         "该行列式的值是1.000000\n警告：顺序消元的中间结果超出了双精度数的范围，以上结果已改为按输入的数精确算出的值！\n"},
         // Truly beyond the range: inf, with the value in the warning.
         {"2\n1e308 0 0 10\n",
          "该行列式的值是inf\n警告：行列式的值超出了双精度数的范围，约为1.00000000e+309！\n"},
         {"2\n-1e300 0 0 1e300\n",
          "该行列式的值是-inf\n警告：行列式的值超出了双精度数的范围，约为-1.00000000e+600！\n"},
-        // Underflow is right as printed: 1e-400 reads 0.000000.
-        {"2\n1e-200 0 0 1e-200\n", "该行列式的值是0.000000\n<pause>"},
+        // Underflow is right as printed: 1e-400 reads 0.000000, and is not 0.
+        {"2\n1e-200 0 0 1e-200\n", "该行列式的值是0.000000\n注：该行列式的值并不是0，约为1.000000e-400\n<pause>"},
     };
     for (const Case& c : cases) {
         std::string out = det_screen(c.typed);
@@ -132,7 +133,7 @@ TEST(RightOrWarned, ResultsBeyondTheRangeAreWarned) {
         {inverse_screen_of("2\n1e-310 0 0 1\n"),
          "1.0000000000 0.0000000000 inf 0.0000000000 \n"
          "0.0000000000 1.0000000000 0.0000000000 1.0000000000 \n"},
-        {dialogue("2\n-1e-300 0 0 1\n1\n1e300 2\n", [] { inverse_screen(3); }),
+        {dialogue("2\n-1e-300 0 0 1\n1\n1e300 2\n", inverse_times_b_screen),
          "1.0000000000 -0.0000000000 -inf \n0.0000000000 1.0000000000 2.0000000000 \n"},
     };
     for (const Case& c : cases)
@@ -144,7 +145,8 @@ TEST(RightOrWarned, ResultsBeyondTheRangeAreWarned) {
 // The diagonal's product underflows: the stated test calls A singular, which it is not.
 TEST(RightOrWarned, RegularMatrixCalledSingularIsSolved) {
     std::string out = solve_screen("2\n1e-200 0 0 1e-200\n1 1\n");
-    const std::string x = echo({{1e200}}, 10, " ");  // "%.10f " of 1e200 and its line end
+    // x = 10^200 exactly, as typed, with its ten decimals.
+    const std::string x = "1" + std::string(200, '0') + ".0000000000 \n";
     EXPECT_NE(out.find("<pause>结果增广矩阵是：\n1.0000000000 0.0000000000 " + x +
                        "0.0000000000 1.0000000000 " + x + kRegularCalledSingular + "<pause>"),
               std::string::npos)
@@ -160,8 +162,8 @@ TEST(RightOrWarned, SingularMatrixCalledRegularIsSaidToBeSingular) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("结果增广矩阵是"), std::string::npos) << out;
-    // Its determinant is 0 exactly, and the rounding error reads 0.000000 all the same.
-    EXPECT_NE(det_screen("3\n9 2 3 5 2 6 33 10 24\n").find("该行列式的值是-0.000000\n<pause>"),
+    // Its determinant is 0 exactly: 0.000000, without the rounding error's sign.
+    EXPECT_NE(det_screen("3\n9 2 3 5 2 6 33 10 24\n").find("该行列式的值是0.000000\n<pause>"),
               std::string::npos);
 }
 
@@ -377,7 +379,9 @@ for line in lines:
     n = int(n)
     a_text, b_text, shown, stated = rest.split('|')
     af = [float(v) for v in a_text.split()]
-    a = [[Fraction(af[i * n + k]) for k in range(n)] for i in range(n)]
+    # The numbers as typed (decimals), which is what orders up to 64 are decided for.
+    at = a_text.split()
+    a = [[Fraction(at[i * n + k]) for k in range(n)] for i in range(n)]
     an = np.array(af).reshape(n, n)
     if screen == 'det':
         mp.mp.dps = 80 if n <= 16 else 40
@@ -388,7 +392,7 @@ for line in lines:
     else:
         if screen == 'solve':
             bf = [float(v) for v in b_text.split()]
-            b = [[Fraction(v)] for v in bf]
+            b = [[Fraction(v)] for v in b_text.split()]
             m = 1
         else:
             b = [[Fraction(int(i == k)) for k in range(n)] for i in range(n)]
@@ -508,8 +512,9 @@ TEST(RightOrWarned, RandomSetsAgainstExactValues) {
         SCOPED_TRACE(std::string(r.screen) + " " + r.job->kind + " n=" + std::to_string(r.job->n) +
                      ": " + typed_numbers(r.job->a) + "\n" + r.shown.numbers);
         EXPECT_TRUE(!wrong || r.shown.warned) << "wrong and not warned";
-        // Without a warning the stated method's output stands, byte for byte.
-        if (!r.shown.warned) {
+        // Without a warning the stated method's output stands, byte for byte, but for the
+        // sign of a determinant that is exactly 0.
+        if (!r.shown.warned && !(r.shown.stated == "-0.000000" && r.shown.numbers == "0.000000")) {
             EXPECT_EQ(r.shown.numbers, r.shown.stated);
         }
         // Plain matrices whose stated output is right are never warned.

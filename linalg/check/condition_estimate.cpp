@@ -12,7 +12,7 @@
 // rows is split over the kernel threads. Every sum is taken in the same order whatever the
 // thread count (eight partial sums of a fixed layout in a row's dot product; the updates of an
 // entry in row order), so the estimate is the same bits on every machine.
-#include "linalg/condition_estimate.h"
+#include "linalg/check/condition_estimate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +36,6 @@ double dot8(const double* r, const double* y, int k0, int k1) {
     return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
 }
 
-int split(int count, int parts, int p) {
-    return static_cast<int>(static_cast<long long>(count) * p / parts);
-}
-
 // For every row i of [i0, i1) and vector v: x_v[i] -= sum of r_i[k] x_v[k] over [k0, k1), in
 // parallel parts of rows.
 void subtract_dots(const Matrix& lu, std::vector<double>* const* x, int vectors, int i0, int i1,
@@ -49,7 +45,7 @@ void subtract_dots(const Matrix& lu, std::vector<double>* const* x, int vectors,
     // A pass over memory: counted as several operations an element.
     const int parts = parts_for(1.0 * vectors * rows * (k1 - k0), rows);
     run_parts(parts, [&](int p) {
-        for (int i = i0 + split(rows, parts, p); i < i0 + split(rows, parts, p + 1); ++i)
+        for (int i = i0 + part_start(rows, parts, p); i < i0 + part_start(rows, parts, p + 1); ++i)
             for (int v = 0; v < vectors; ++v) {
                 double* xv = x[v]->data();
                 xv[i] -= dot8(lu[i], xv, k0, k1);
@@ -89,8 +85,8 @@ void subtract_rows(const Matrix& lu, std::vector<double>* const* x, int vectors,
     const int columns = k1 - k0, units = (columns + 7) / 8;
     const int parts = parts_for(1.0 * vectors * (i1 - i0) * columns, units);
     run_parts(parts, [&](int p) {
-        const int c0 = k0 + split(units, parts, p) * 8;
-        const int c1 = std::min(k1, k0 + split(units, parts, p + 1) * 8);
+        const int c0 = k0 + part_start(units, parts, p) * 8;
+        const int c1 = std::min(k1, k0 + part_start(units, parts, p + 1) * 8);
         for (int v = 0; v < vectors; ++v) {
             double* xs = x[v]->data();
             for (int i = i0; i < i1; ++i) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/progress.h"
-#include "linalg/careful.h"
+#include "linalg/check/exact_singular.h"
 
 namespace {
 

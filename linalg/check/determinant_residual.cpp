@@ -9,14 +9,14 @@
 // U v are sums of +-entries, exact in two_sum steps; L (U v) takes exact products), then one
 // solve with the factors in double, whose own error (about kappa u of a number of size u) does
 // not matter. The signs come from a fixed sequence, so the verdict is the same everywhere.
-#include "linalg/determinant_residual.h"
+#include "linalg/check/determinant_residual.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "console/progress.h"
-#include "linalg/condition_estimate.h"
+#include "linalg/check/condition_estimate.h"
 #include "linalg/kernel_threads.h"
 #include "platform/double_double.h"
 

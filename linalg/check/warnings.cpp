@@ -1,0 +1,36 @@
+// The warning texts of linalg/check/warnings.h.
+#include "linalg/check/warnings.h"
+
+#include <cmath>
+#include <cstdio>
+
+const char kWarningReplaced[] =
+    "警告：顺序消元的主元过小，损失了精度，以上结果已改用列主元消元重新计算！\n";
+const char kWarningSingularCalledRegular[] =
+    "警告：该矩阵是奇异的，顺序消元因舍入误差把它当作了非奇异矩阵，其结果不可信！\n";
+const char kWarningRegularCalledSingular[] =
+    "警告：该矩阵并非奇异，顺序消元误判它为奇异，以上结果由列主元消元算出！\n";
+const char kWarningBeyondRange[] = "警告：部分结果超出了双精度数的范围，以上结果可能不准确！\n";
+const char kWarningNearlySingular[] =
+    "警告：列主元消元发现该矩阵奇异或接近奇异，以上结果不可信！\n";
+
+std::string ill_conditioned(double kappa) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "警告：矩阵的条件数约为%.1e，以上结果的后几位数字可能不准！\n", kappa);
+    return text;
+}
+
+std::string overflowed(const Scaled& d) {
+    const double l = d.log10_abs();
+    double exponent = std::floor(l);
+    double mantissa = std::pow(10.0, l - exponent);
+    if (mantissa >= 9.9999999995) {
+        mantissa /= 10;
+        exponent += 1;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "警告：行列式的值超出了双精度数的范围，约为%s%.8fe+%.0f！\n",
+                  d.m.hi < 0 ? "-" : "", mantissa, exponent);
+    return text;
+}
