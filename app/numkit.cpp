@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "app/menu.h"
+#include "app/main_menu.h"
 #include "console/console.h"
 #include "console/progress.h"
 #include "platform/cpu.h"

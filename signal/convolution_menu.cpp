@@ -1,7 +1,7 @@
 // The convolution sub-menu, and what its two screens share.
 #include "console/console.h"
+#include "console/menu_table.h"
 #include "console/number_entry.h"
-#include "console/menu.h"
 #include "console/size_entry.h"
 #include "signal/convolution.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/menu.h"
+#include "console/menu_table.h"
 #include "console/number_entry.h"
 #include "console/size_entry.h"
 #include "stats/least_squares.h"

@@ -8,6 +8,10 @@
 
 #include "linalg/determinant.h"
 #include "tests/dialogue.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("DeterminantKernel.*");
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The Hurwitz screen's dialogues, its minors against exact ones, and its stability verdict.
 #include <gtest/gtest.h>
 
 #include <algorithm>

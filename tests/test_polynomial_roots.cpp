@@ -1,3 +1,4 @@
+// The polynomial's value, deflation and Bairstow's steps, and the roots screen's dialogues.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -17,6 +18,10 @@
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "tests/dialogue.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("PolynomialValue.*");
 
 namespace {
 

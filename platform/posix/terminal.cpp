@@ -49,8 +49,6 @@ void reserve_standard_streams();  // standard_streams.cpp
 
 bool stream_is_terminal(int fd) { return fd == STDIN_FILENO ? in_tty : out_tty; }
 
-void set_line_source(LineSource source) { current_line_source = source; }
-LineSource line_source() { return current_line_source; }
 
 std::unique_ptr<SystemConsole> open_system_console() { return std::make_unique<TerminalConsole>(); }
 

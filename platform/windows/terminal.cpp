@@ -258,10 +258,10 @@ bool WindowsConsole::wait_for_input(int ms) {
     return false;
 }
 
-bool WindowsConsole::line_source_set() { return current_line_source != nullptr; }
+bool WindowsConsole::line_source_set() { return line_source() != nullptr; }
 
 bool WindowsConsole::line_from_source(std::string& typed) {
-    LineSource source = current_line_source;
+    LineSource source = line_source();
     if (!source || !source(typed)) return false;
     if (out_console) write(typed);  // the console shows it as if typed there
     flush();
@@ -278,8 +278,6 @@ void WindowsConsole::restore() {
 
 bool stream_is_terminal(int fd) { return fd == 0 ? in_console : out_console; }
 
-void set_line_source(LineSource source) { current_line_source = source; }
-LineSource line_source() { return current_line_source; }
 
 std::unique_ptr<SystemConsole> open_system_console() { return std::make_unique<WindowsConsole>(); }
 
