@@ -66,9 +66,11 @@ void reject(LineReader& r, const char* message, const char* hint, const std::str
 }
 
 // One double from the input: true with its value, false when what stands there was refused
-// (the refusal printed but for note, which the caller may add, and the rest of the line
+// (the refusal printed, with what note() says where it says something, and the rest of the line
 // dropped).
-bool try_read_double(LineReader& r, double& out, const std::string& note) {
+// note is called only on a refusal: the reads that succeed make nothing.
+template <class Note>
+bool try_read_double(LineReader& r, double& out, Note note) {
     std::string_view text = r.token_text();
     const char* p = text.data();
     const char* end = p + text.size();
@@ -124,12 +126,12 @@ bool try_read_double(LineReader& r, double& out, const std::string& note) {
     }
     // A number fills its token: "1/3" or "2.5x" is not the 1 or the 2.5 it begins with.
     if (!next || (next < end && !is_input_space(*next))) {
-        reject(r, kNotANumber, hint_for(text), note);
+        reject(r, kNotANumber, hint_for(text), note());
         return false;
     }
     if (!std::isfinite(value)) {
         // Not a number any result could be right for.
-        reject(r, kNotFinite, nullptr, note);
+        reject(r, kNotFinite, nullptr, note());
         return false;
     }
     // Long, exponent and hexadecimal forms are counted as not exact but where they are plain
@@ -181,7 +183,7 @@ void read_int_pair(int& a, int& b) {
 double read_double() {
     LineReader& r = line_reader(console());
     double v;
-    while (!try_read_double(r, v, {})) {
+    while (!try_read_double(r, v, [] { return std::string(); })) {
     }
     return v;
 }
@@ -197,12 +199,12 @@ bool NumberEntry::read(double& value, std::int64_t& index) {
     const bool same_line = on_line_ && r.lines() == line_refills_;
     std::int64_t from = same_line ? line_start_ : next_;
     from -= from % group_;
-    std::string note;
-    if (from < next_) {
-        note = rows_ && count_ > group_
+    auto note = [&]() -> std::string {
+        if (from >= next_) return {};
+        return rows_ && count_ > group_
                    ? "请从第" + std::to_string(from / group_ + 1) + "行的第一个数重新输入"
                    : std::string("请从第一个数重新输入");
-    }
+    };
     double v;
     if (!try_read_double(r, v, note)) {
         next_ = from;
