@@ -152,10 +152,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unknown kernel %s\n", kernel.c_str());
             return 2;
         }
-        Matrix b1, factors;
+        Matrix b1;
         if (checked && base == "solve") {
-            // The solver makes the factors' room with the augmented matrix, as here.
-            if (check_uses_factors(n)) factors = Matrix(n, n);
             b1 = Matrix(n, 1);
             for (int i = 0; i < n; ++i) b1[i][0] = b[i][0];
         }
@@ -171,9 +169,8 @@ int main(int argc, char** argv) {
             sink = determinant_by_elimination(work, n);
         } else if (base == "solve" && checked) {
             double largest_u = 0;
-            bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u,
-                                        check_uses_factors(n) ? &factors : nullptr);
-            CheckedSolution c = check_solution(a, n, b1, 1, {work, regular, largest_u, factors},
+            bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u);
+            CheckedSolution c = check_solution(a, n, b1, 1, {work, regular, largest_u},
                                                {largest_a, largest_b});
             sink = c.replaced ? c.result[0][n] : work[0][n];
         } else if (base == "solve") {

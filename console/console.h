@@ -17,6 +17,8 @@
 // "\r\n" reads as "\n", whatever the console.
 #pragma once
 
+#include <cstdint>
+
 #include <cstddef>
 #include <new>
 #include <string>
@@ -77,6 +79,9 @@ void set_console_colours();
 int read_int();
 void read_int_pair(int& a, int& b);
 double read_double();
+// How many numbers read_double has returned that are not exactly the text typed (0.1 has no
+// double): a check of a result for the numbers as typed counts their conversion error.
+std::uint64_t inexact_numbers_read();
 
 // Sizes: a count read with read_int that must be >= 0; a negative one is refused with a short
 // message and read again.

@@ -2,6 +2,7 @@
 // valid prefix of the token; text that is no number drops the rest of its line, says so and
 // is read again.
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -52,6 +53,20 @@ void read_int_pair(int& a, int& b) {
     b = read_int();
 }
 
+namespace {
+
+// 5^d for d <= 22 (below 2^53 up to 5^22).
+constexpr std::uint64_t kPow5[23] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull,
+    78125ull, 390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull, 1220703125ull,
+    6103515625ull, 30517578125ull, 152587890625ull, 762939453125ull, 3814697265625ull,
+    19073486328125ull, 95367431640625ull, 476837158203125ull, 2384185791015625ull};
+
+std::uint64_t inexact_count = 0;
+
+}  // namespace
+
+std::uint64_t inexact_numbers_read() { return inexact_count; }
+
 double read_double() {
     LineReader& r = line_reader(console());
     for (;;) {
@@ -81,6 +96,8 @@ double read_double() {
                 digits <= (std::uint64_t{1} << 53) && decimals <= 22) {
                 double value = static_cast<double>(digits);
                 if (decimals) value /= kExactPow10[decimals];
+                // digits / 10^d is a double exactly where 5^d divides the digits.
+                if (decimals && (decimals > 22 || digits % kPow5[decimals] != 0)) ++inexact_count;
                 note_typed_number(std::string_view(p, static_cast<std::size_t>(t - p)),
                                   negative ? -value : value);
                 r.take_to(t);
@@ -106,6 +123,13 @@ double read_double() {
             if (stop != token.c_str()) next = p + (stop - token.c_str());
         }
         if (next) {
+            // Long, exponent and hexadecimal forms are counted as not exact but where they
+            // are plain whole numbers below 2^53: a bound that counts a conversion error that
+            // was not there is only a little wider.
+            if (!(!hex && (value == std::trunc(value) && std::fabs(value) < 0x1p53 &&
+                          std::string_view(p, static_cast<std::size_t>(next - p))
+                                  .find_first_of(".eE") == std::string_view::npos)))
+                ++inexact_count;
             note_typed_number(std::string_view(p, static_cast<std::size_t>(next - p)), value);
             r.take_to(next);
             return value;

@@ -22,6 +22,9 @@ struct Matrix {
     int rows = 0;
     int cols = 0;
     std::size_t stride = 0;
+    // Whether some number typed into it did not convert to its double exactly (set by the
+    // readers of linalg/matrix_io.h; a matrix made by the code holds what it means).
+    bool inexact = false;
 
     Matrix() = default;
     Matrix(int r, int c)
@@ -43,6 +46,7 @@ struct Matrix {
     // An element-by-element copy (of the padding too, so nothing needs clearing first).
     Matrix copy() const {
         Matrix m = uncleared(rows, cols);
+        m.inexact = inexact;
         if (data_) std::memcpy(m.data_.get(), data_.get(), rows * stride * sizeof(double));
         return m;
     }

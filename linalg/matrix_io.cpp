@@ -30,6 +30,7 @@ struct KeepingTyped {
 
 void read_matrix(Matrix& m, int rows, int cols, std::vector<TypedDecimal>* typed) {
     KeepingTyped keeping(typed, rows, cols);
+    const std::uint64_t before = inexact_numbers_read();
     for (int i = 0; i < rows; ++i) {
         double* r = m[i];
         for (int j = 0; j < cols; ++j) {
@@ -37,6 +38,7 @@ void read_matrix(Matrix& m, int rows, int cols, std::vector<TypedDecimal>* typed
             keeping.store(i, j, cols);
         }
     }
+    m.inexact = inexact_numbers_read() != before;
 }
 
 namespace {
@@ -63,6 +65,7 @@ KeptMatrix read_and_echo_kept(Matrix& m, int n, const MatrixPrompt& prompt,
     double largest = 0;
     double margin = HUGE_VAL;
     bool finite = true;
+    const std::uint64_t before = inexact_numbers_read();
     for (int i = 0; i < n; ++i) {
         double* r = m[i];
         double* c = kept.a[i];
@@ -77,6 +80,7 @@ KeptMatrix read_and_echo_kept(Matrix& m, int n, const MatrixPrompt& prompt,
     }
     kept.largest = finite ? largest : NAN;
     kept.margin = margin;
+    m.inexact = kept.a.inexact = inexact_numbers_read() != before;
     echo(m, n, n, prompt);
     return kept;
 }

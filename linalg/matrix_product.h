@@ -1,8 +1,14 @@
 #pragma once
 
+#include "linalg/check/product_check.h"
 #include "linalg/matrix.h"
 
 // A (ra x ca) times B (rb x cb). The result, ra x cb, is made first. When ca == rb the
 // product is computed, printed under its heading with "%lf  " and the console pauses; on a
 // size mismatch only the error text is printed and the (zero) result is returned at once.
+// Entries the stated sum gets wrong in their printed digits are printed right, with a line.
 Matrix matrix_product(const Matrix& a, int ra, int ca, const Matrix& b, int rb, int cb);
+
+// The power screen's product A P (both n x n), shown as matrix_product shows it, each entry
+// held to the exact power of A that P follows (check).
+Matrix matrix_power_step(const Matrix& a, int n, const Matrix& p, PowerCheck& check);

@@ -2,6 +2,7 @@
 // A^0 is the identity.
 #include "console/console.h"
 #include "console/progress.h"
+#include "linalg/check/product_check.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
@@ -10,8 +11,11 @@
 
 namespace {
 
-// A, the running power and the product that replaces it, with the product kernel's own.
-double power_doubles(double n) { return 2 * matrix_doubles(n, n) + product_doubles(n, n, n); }
+// A, the running power and the product that replaces it, with the product kernel's own, and
+// what the check keeps beside them.
+double power_doubles(double n) {
+    return 2 * matrix_doubles(n, n) + product_doubles(n, n, n) + power_check_doubles(n);
+}
 
 Matrix identity(int n) {
     Matrix m(n, n);
@@ -34,17 +38,21 @@ void power_screen() {
         int p = read_size();
         flush_input();
         Matrix power = p == 0 ? identity(n) : a.copy();
+        PowerCheck check(a, n);
         {
             Progress progress("正在计算矩阵的乘方…");
             for (int k = 1; k < p; ++k) {
                 const double steps = p - 1;
                 ProgressStage step((k - 1) / steps, k / steps);
                 print("第%d次相乘后：\n", k);
-                power = matrix_product(a, n, n, power, n, n);
+                power = matrix_power_step(a, n, power, check);
             }
         }
+        // The identity is exact; A^p is held to the same check as each step.
+        ProductReport last = p == 0 ? ProductReport{} : check.show(power, 3);
         print_text("最终结果是：\n");
-        print_matrix(power, n, n, 3, "  ");
+        print_matrix(last.replaced ? last.shown : power, n, n, 3, "  ");
+        print_text(last.warning);
         pause_screen();
     });
 }

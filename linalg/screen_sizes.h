@@ -16,10 +16,10 @@ inline double augmented_doubles(double n, double m) {
 }
 
 // What the solver makes for [A | B] of n x (n + m): the augmented matrix, the elimination's
-// workspace on it and, at the orders whose check wants them, the factors it keeps.
+// workspace on it and what its check makes.
 inline double solver_doubles(double n, double m) {
     return augmented_doubles(n, m) + elimination_workspace_doubles(n, n + m) +
-           (n > INT_MAX || check_uses_factors(static_cast<int>(n)) ? matrix_doubles(n, n) : 0);
+           solution_check_doubles(n);
 }
 
 // The product's result (ra x cb) and the kernel's workspace.

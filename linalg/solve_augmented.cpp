@@ -53,9 +53,6 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m,
                      const std::vector<TypedDecimal>* typed_b) {
     const int w = n + m;
     Matrix c(n, w);
-    // The factors' room is made with the augmented matrix, before its echo, so the kernel
-    // does not meet its pages for the first time.
-    Matrix factors = check_uses_factors(n) ? Matrix(n, n) : Matrix();
     // The largest |entry| of A and of B for the check, found by the copy that reads them.
     double largest_a = 0, largest_b = 0;
     bool finite = true;
@@ -77,8 +74,7 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m,
     print_text("那么增广矩阵是：\n");
     print_matrix(c, n, w, 2, "  ");
     double largest_u = 0;
-    const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u,
-                                      check_uses_factors(n) ? &factors : nullptr);
+    const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u);
     ExactReduced exact;
     if (typed_a && typed_b && n <= kExactOrder)
         exact = exact_solution_check(*typed_a, n, *typed_b, m, regular ? &c : nullptr,
@@ -99,7 +95,7 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m,
         return;
     }
     CheckedSolution checked =
-        check_solution(A, n, B, m, {c, regular, largest_u, factors}, {largest_a, largest_b});
+        check_solution(A, n, B, m, {c, regular, largest_u}, {largest_a, largest_b});
     if (checked.singular || (!regular && !checked.replaced)) {
         print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
         if (!checked.warning.empty()) print_text("\n" + checked.warning);

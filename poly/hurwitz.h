@@ -41,11 +41,12 @@ struct MinorBound {
 std::vector<MinorBound> hurwitz_minor_bounds(const Matrix& h, int n, bool careful);
 
 // What the screen prints for the minors d (from hurwitz_minors) of h: each Dk, right to its
-// printed digits where that can be vouched for, the verdict, and a warning line ("" when
-// everything printed is the stated method's and right).
+// printed digits where that can be vouched for, the verdict line, and a warning line (""
+// when everything printed is the stated method's and right).
 struct HurwitzReport {
     std::vector<double> shown;
     bool stable = false;
+    const char* verdict = "";
     const char* warning = "";
 };
 HurwitzReport check_hurwitz(const double* a, const Matrix& h, int n, const double* d);

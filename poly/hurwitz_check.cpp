@@ -5,6 +5,15 @@
 // where they would take too long the double-double elimination, are computed only where the
 // bounds in double leave a minor in doubt; the minors they vouch for are printed from them,
 // and the signs they know decide the verdict.
+//
+// The verdict says only what the signs show, with a0 > 0: all Dk positive, stable (the
+// criterion). A negative Dk: a root in the open right half-plane, since every polynomial with
+// its roots in the closed left half-plane is a limit of stable ones and so has every Dk >= 0.
+// A zero Dk and none negative: not asymptotically stable, and there are roots on the
+// imaginary axis or a pair s, -s symmetric about the origin (Orlando: D(n-1) is a0^(n-1) times
+// the product of all s_i + s_j, and Dn = an D(n-1); so it was found of every integer
+// polynomial of degree 3 to 5 with coefficients -3 ... 3 whose minors are all >= 0 but one);
+// whether one lies in the right half-plane is not told (s^2 + 4 has none, s^4 + 1 two).
 #include <cmath>
 
 #include "console/console.h"
@@ -17,6 +26,14 @@ const char kRecomputed[] = "警告：部分霍尔维兹行列式的舍入误差�
 const char kValuesInDoubt[] =
     "警告：部分霍尔维兹行列式超出双精度范围或误差较大，其打印值可能不正确，稳定性判断不受影响！\n";
 const char kVerdictInDoubt[] = "警告：部分霍尔维兹行列式的符号无法确定，稳定性判断可能不正确！\n";
+
+const char kStable[] = "\n该系统是稳定的\n";
+const char kRightHalfPlane[] = "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n";
+const char kZeroMinor[] =
+    "\n因为Dn中有等于0的且没有负的，存在位于虚轴上或关于原点对称的根，所以该系统不是渐近稳定的"
+    "（临界稳定或不稳定）\n";
+// A zero Dk beside one whose sign is not known.
+const char kNotAsymptotic[] = "\n因为Dn中有等于0的，所以该系统不是渐近稳定的\n";
 
 // Residue steps for the exact minors (a few seconds at most); beyond, double-double.
 constexpr double kExactBudget = 2e9;
@@ -35,6 +52,7 @@ HurwitzReport check_hurwitz(const double* a, const Matrix& h, int n, const doubl
     bool stated_stable = true;
     for (int k = 0; k < n; ++k) stated_stable = stated_stable && d[k] > 0;
     report.stable = stated_stable;
+    report.verdict = stated_stable ? kStable : kRightHalfPlane;
     // An infinite or NaN coefficient has no exact minors to hold the printed ones to.
     for (int i = 0; i <= n; ++i)
         if (!std::isfinite(a[i])) return report;
@@ -61,15 +79,21 @@ HurwitzReport check_hurwitz(const double* a, const Matrix& h, int n, const doubl
             }
         if (!found) values_in_doubt = true;
     }
-    bool unstable = false, all_positive = true;
+    bool negative = false, zero = false, unknown = false, all_positive = true;
     for (int k = 0; k < n; ++k) {
-        if (sign[k] == 0 || sign[k] == -1) unstable = true;
+        negative = negative || sign[k] == -1;
+        zero = zero || sign[k] == 0;
+        unknown = unknown || sign[k] == 2;
         if (sign[k] != 1) all_positive = false;
     }
-    bool verdict_known = unstable || all_positive;
+    bool verdict_known = negative || zero || all_positive;
     if (verdict_known) {
         if (all_positive != stated_stable) mended = true;
         report.stable = all_positive;
+        report.verdict = all_positive ? kStable
+                         : negative   ? kRightHalfPlane
+                         : unknown    ? kNotAsymptotic
+                                      : kZeroMinor;
     }
     report.warning = !verdict_known  ? kVerdictInDoubt
                      : values_in_doubt ? kValuesInDoubt

@@ -66,8 +66,7 @@ void test_polynomial(int n) {
         line += "  ";
     }
     print_text(line);
-    print_text(report.stable ? "\n该系统是稳定的\n"
-                             : "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n");
+    print_text(report.verdict);
     print_text(report.warning);
     pause_screen();
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -155,6 +156,9 @@ const std::string kHurwitzCoefficients =
     "请输入2个该一般式方程的系数，注意由高次按顺序输入，没有就输入0\n";
 const std::string kStable = "\n该系统是稳定的\n";
 const std::string kUnstable = "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n";
+const std::string kZeroMinor =
+    "\n因为Dn中有等于0的且没有负的，存在位于虚轴上或关于原点对称的根，所以该系统不是渐近稳定的"
+    "（临界稳定或不稳定）\n";
 const std::string kPoints = "请输入坐标点数";
 const std::string kColumnX = "请输入第一列系数（X）";
 const std::string kColumnY = "请输入第二列系数（Y）";
@@ -183,9 +187,20 @@ const std::string kLength2 = "请输入序列2的长度：";
 const std::string kSequence2 = "请输入序列2：";
 
 // The 1 x 1 circulant of x, the column h and their product, as circular_convolve shows them.
+// The line under a 1 x 1 product x h that overflowed (as here only 1e308 times a small
+// integer does), with its value.
+std::string overflow_line(double x, double h) {
+    if (!std::isinf(x * h) || std::isinf(x) || std::isinf(h)) return "";
+    char text[200];
+    std::snprintf(text, sizeof text, "警告：第1行第1列的元素超出了双精度数的范围，约为%.8fe+308！\n",
+                  x / 1e308 * h);
+    return text;
+}
+
 std::string convolution_1x1(double x, double h) {
     return "\n\t卷积矩阵是：\n\t" + fixed(x, 2) + "  \n\t\n卷积矩阵是：\n\t" + fixed(h, 2) +
-           "  \n\t" + kProduct + fixed(x * h + 0.0, 6) + "  \n<pause><clear>";
+           "  \n\t" + kProduct + fixed(x * h + 0.0, 6) + "  \n" + overflow_line(x, h) +
+           "<pause><clear>";
 }
 
 const std::string kToPlot = kGraphicsNote + std::string("<pause>");
@@ -280,7 +295,7 @@ std::vector<Prompt> prompts() {
          [](const std::string& t) {
              double v = value(t);
              return "你刚输入的B矩阵是：\n" + fixed(v, 3) + "  \n" + kProduct +
-                    fixed(2.0 * v + 0.0, 6) + "  \n<pause><pause>";
+                    fixed(2.0 * v + 0.0, 6) + "  \n" + overflow_line(2.0, v) + "<pause><pause>";
          }},
         {"PowerOrder", "7\n2\n", "\t请输入 A方阵的阶数：", Read::size, false, "1\n5\n",
          [](const std::string& t) {
@@ -387,7 +402,7 @@ std::vector<Prompt> prompts() {
          [](const std::string& t) {
              double v = value(t);
              return "霍尔维兹矩阵是：\n" + fixed(v, 2) + "  \n<pause>D1=" + fixed(v, 2) + "  " +
-                    (v > 0 ? kStable : kUnstable) + "<pause>";
+                    (v > 0 ? kStable : v == 0 ? kZeroMinor : kUnstable) + "<pause>";
          }},
 
         // Statistics: any key but '1' goes back; the count is read from the rest of the line.

@@ -9,7 +9,6 @@
 #include "console/printed_digits.h"
 #include "linalg/check/checks.h"
 #include "linalg/check/condition_estimate.h"
-#include "linalg/check/determinant_residual.h"
 #include "linalg/check/error_bound.h"
 #include "linalg/check/exact_singular.h"
 #include "linalg/check/pivoted_lu.h"
@@ -196,27 +195,6 @@ TEST(ConditionEstimate, KnownInverseNorms) {
     EXPECT_EQ(inverse_norm1_estimate(u, 2), HUGE_VAL);
 }
 
-TEST(DeterminantResidual, ExactAndPerturbedFactors) {
-    // L = [[1, 0], [0.5, 1]], U = [[2, 1], [0, 3]]: L U = [[2, 1], [1, 3.5]] exactly.
-    const Matrix lu = matrix_of({{2, 1}, {0.5, 3}});
-    EXPECT_EQ(determinant_residual_estimate(matrix_of({{2, 1}, {1, 3.5}}), lu, 2), 0.0);
-    // A[1][1] + 1e-10: det A / det(L U) - 1 = 2e-10 / 6 exactly to first order; the estimate
-    // is at least that and not far above.
-    const double e = determinant_residual_estimate(matrix_of({{2, 1}, {1, 3.5 + 1e-10}}), lu, 2);
-    EXPECT_GE(e, 2e-10 / 6 * (1 - 1e-6));
-    EXPECT_LE(e, 100 * 2e-10 / 6);
-    // Pivoted factors of a well-conditioned matrix, rows in their order: only rounding left.
-    const int n = 30;
-    Matrix a(n, n);
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) a[i][k] = (i == k ? n : 0) + std::sin(1.0 + i * n + k);
-    FastLU f = fast_lu(a.copy(), n, n + 1.0);
-    ASSERT_FALSE(f.singular);
-    const double pivoted = determinant_residual_estimate(a, f.lu, n, &f.order);
-    EXPECT_GT(pivoted, 0.0);
-    EXPECT_LT(pivoted, 1e-13);
-}
-
 TEST(CheckDeterminant, StatedValuesKeptOrReplaced) {
     struct Case {
         Rows rows;
@@ -300,7 +278,7 @@ TEST(CheckSolution, StatedResultsKeptOrReplaced) {
         const bool regular = !c.stated.empty();
         const Matrix reduced = regular ? matrix_of(c.stated) : Matrix(n, n + m);
         const Matrix none;
-        CheckedSolution s = check_solution(a, n, b, m, {reduced, regular, 1.0, none},
+        CheckedSolution s = check_solution(a, n, b, m, {reduced, regular, 1.0},
                                            find_largest(a, n, b, m));
         EXPECT_EQ(s.singular, c.singular);
         EXPECT_EQ(s.replaced, c.replaced);
@@ -328,7 +306,7 @@ TEST(CheckSolution, TheStatedReductionOfASmallPivot) {
     const bool regular = gauss_jordan(c, 3, 4, nullptr, &largest_u, nullptr);
     const Matrix none;
     CheckedSolution s =
-        check_solution(a, 3, b, 1, {c, regular, largest_u, none}, find_largest(a, 3, b, 1));
+        check_solution(a, 3, b, 1, {c, regular, largest_u}, find_largest(a, 3, b, 1));
     ASSERT_TRUE(s.replaced);
     EXPECT_EQ(s.warning, kWarningReplaced);
     EXPECT_EQ(printed_text(s.result[0][3], 10), "-0.2000000000");
@@ -339,7 +317,7 @@ TEST(CheckSolution, TheStatedReductionOfASmallPivot) {
 TEST(CheckSolution, NonFiniteTypedStands) {
     const Matrix a = matrix_of({{1, NAN}, {0, 1}}), b = matrix_of({{1}, {1}});
     const Matrix reduced = matrix_of({{1, 0, NAN}, {0, 1, 1}}), none;
-    CheckedSolution s = check_solution(a, 2, b, 1, {reduced, true, 1.0, none},
+    CheckedSolution s = check_solution(a, 2, b, 1, {reduced, true, 1.0},
                                        find_largest(a, 2, b, 1));
     EXPECT_FALSE(s.replaced);
     EXPECT_FALSE(s.singular);

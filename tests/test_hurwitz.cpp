@@ -24,20 +24,31 @@ const std::string kAsk =
     "<clear>请输入方程的最高次数，如果输入0 则退出！注意最高次项系数一定要是正的：";
 const std::string kStable = "\n该系统是稳定的\n";
 const std::string kUnstable = "\n因为Dn不全为正，存在位于右半平面的根，所以该系统不稳定\n";
+// No minor negative, one exactly 0: roots on the imaginary axis or symmetric about 0.
+const std::string kZeroMinor =
+    "\n因为Dn中有等于0的且没有负的，存在位于虚轴上或关于原点对称的根，所以该系统不是渐近稳定的"
+    "（临界稳定或不稳定）\n";
 
 std::string coefficient_prompt(int count) {
     return "请输入" + std::to_string(count) + "个该一般式方程的系数，注意由高次按顺序输入，没有就输入0\n";
 }
 
 // What follows the coefficients: matrix, pause, D line, verdict, pause.
+std::string result(const std::string& rows, const std::string& d_line,
+                   const std::string& verdict) {
+    return "霍尔维兹矩阵是：\n" + rows + "<pause>" + d_line + verdict + "<pause>";
+}
 std::string result(const std::string& rows, const std::string& d_line, bool stable) {
-    return "霍尔维兹矩阵是：\n" + rows + "<pause>" + d_line + (stable ? kStable : kUnstable) +
-           "<pause>";
+    return result(rows, d_line, stable ? kStable : kUnstable);
 }
 
 // One pass of the screen after its degree prompt.
+std::string pass(int n, const std::string& rows, const std::string& d_line,
+                 const std::string& verdict) {
+    return coefficient_prompt(n + 1) + result(rows, d_line, verdict);
+}
 std::string pass(int n, const std::string& rows, const std::string& d_line, bool stable) {
-    return coefficient_prompt(n + 1) + result(rows, d_line, stable);
+    return pass(n, rows, d_line, stable ? kStable : kUnstable);
 }
 
 // a[0] s^n + ... + a[n] with the given roots; a root with a non-zero imaginary part stands
@@ -69,28 +80,45 @@ TEST(HurwitzScreen, PrintsMatrixMinorsAndVerdictExactly) {
         const char* coeffs;
         const char* rows;
         const char* d_line;
-        bool stable;
+        std::string verdict;
     } cases[] = {
         {3, "1 6 11 6", "6.00  6.00  0.00  \n1.00  11.00  0.00  \n0.00  6.00  6.00  \n",
-         "D1=6.00  D2=60.00  D3=360.00  ", true},
+         "D1=6.00  D2=60.00  D3=360.00  ", kStable},
         {3, "1 1 1 2", "1.00  2.00  0.00  \n1.00  1.00  0.00  \n0.00  1.00  2.00  \n",
-         "D1=1.00  D2=-1.00  D3=-2.00  ", false},
+         "D1=1.00  D2=-1.00  D3=-2.00  ", kUnstable},
         // D1 alone is negative.
-        {2, "1 -1 -1", "-1.00  0.00  \n1.00  -1.00  \n", "D1=-1.00  D2=1.00  ", false},
-        // Zero minors are not positive; the zero pivot leaves D2 and D3 to their own blocks.
+        {2, "1 -1 -1", "-1.00  0.00  \n1.00  -1.00  \n", "D1=-1.00  D2=1.00  ", kUnstable},
+        // (s + 1)(s^2 + 1): zero minors are not positive, but no root lies in the right
+        // half-plane; the zero pivot leaves D2 and D3 to their own blocks.
         {3, "1 1 1 1", "1.00  1.00  0.00  \n1.00  1.00  0.00  \n0.00  1.00  1.00  \n",
-         "D1=1.00  D2=0.00  D3=0.00  ", false},
+         "D1=1.00  D2=0.00  D3=0.00  ", kZeroMinor},
         {4, "2 1 3 4 5",
          "1.00  4.00  0.00  0.00  \n2.00  3.00  5.00  0.00  \n0.00  1.00  4.00  0.00  \n"
          "0.00  2.00  3.00  5.00  \n",
-         "D1=1.00  D2=-5.00  D3=-25.00  D4=-125.00  ", false},
-        {1, "1 3", "3.00  \n", "D1=3.00  ", true},
-        {1, "1 -3", "-3.00  \n", "D1=-3.00  ", false},
+         "D1=1.00  D2=-5.00  D3=-25.00  D4=-125.00  ", kUnstable},
+        {1, "1 3", "3.00  \n", "D1=3.00  ", kStable},
+        {1, "1 -3", "-3.00  \n", "D1=-3.00  ", kUnstable},
+        // s^2 + 4: roots +-2i, on the imaginary axis.
+        {2, "1 0 4", "0.00  0.00  \n1.00  4.00  \n", "D1=0.00  D2=0.00  ", kZeroMinor},
+        // s: its root 0 lies on the axis.
+        {1, "1 0", "0.00  \n", "D1=0.00  ", kZeroMinor},
+        // s^4 + 1: every minor 0, two roots in the right half-plane, symmetric to two others.
+        {4, "1 0 0 0 1",
+         "0.00  0.00  0.00  0.00  \n1.00  0.00  1.00  0.00  \n0.00  0.00  0.00  0.00  \n"
+         "0.00  1.00  0.00  1.00  \n",
+         "D1=0.00  D2=0.00  D3=0.00  D4=0.00  ", kZeroMinor},
+        // (s - 1)(s + 1)^4: no minor negative, yet the root 1 lies in the right half-plane,
+        // mirror of -1.
+        {5, "1 3 2 -2 -3 -1",
+         "3.00  -2.00  -1.00  0.00  0.00  \n1.00  2.00  -3.00  0.00  0.00  \n"
+         "0.00  3.00  -2.00  -1.00  0.00  \n0.00  1.00  2.00  -3.00  0.00  \n"
+         "0.00  0.00  3.00  -2.00  -1.00  \n",
+         "D1=3.00  D2=8.00  D3=8.00  D4=0.00  D5=-0.00  ", kZeroMinor},
     };
     for (const Case& c : cases) {
         std::string input = std::to_string(c.n) + "\n" + c.coeffs + "\n0\n";
         EXPECT_EQ(dialogue(input, hurwitz_screen),
-                  kAsk + pass(c.n, c.rows, c.d_line, c.stable) + kAsk)
+                  kAsk + pass(c.n, c.rows, c.d_line, c.verdict) + kAsk)
             << c.coeffs;
     }
 }
@@ -173,20 +201,26 @@ TEST(HurwitzScreen, VerdictAgreesWithTheSignsOfTheRealParts) {
         std::vector<double> a = with_roots(roots);
         std::string out = dialogue(std::to_string(a.size() - 1) + "\n" + typed_numbers(a) + "\n0\n",
                                    hurwitz_screen);
-        bool says_stable = out.find(kStable) != std::string::npos;
-        EXPECT_NE(says_stable, out.find(kUnstable) != std::string::npos) << typed_numbers(a);
-        return says_stable;
+        int says = (out.find(kStable) != std::string::npos) +
+                   (out.find(kUnstable) != std::string::npos) +
+                   (out.find(kZeroMinor) != std::string::npos);
+        EXPECT_EQ(says, 1) << typed_numbers(a);
+        return out;
     };
+    // Roots on the imaginary axis: not stable, and none in the right half-plane.
     for (const std::vector<C>& marginal :
          {std::vector<C>{C(0, 1), -1.0}, {C(0, 1), -1.0, -2.0}, {C(0, 2), C(-1, 1)},
           {C(0, 1), C(-1, 2), -1.0, -3.0}})
-        EXPECT_FALSE(verdict(marginal)) << typed_numbers(with_roots(marginal));
+        EXPECT_NE(verdict(marginal).find(kZeroMinor), std::string::npos)
+            << typed_numbers(with_roots(marginal));
     for (const auto& roots : stable) {
-        EXPECT_TRUE(verdict(roots)) << typed_numbers(with_roots(roots));
+        EXPECT_NE(verdict(roots).find(kStable), std::string::npos)
+            << typed_numbers(with_roots(roots));
         // The twin: the first root (or pair) mirrored to the right.
         std::vector<C> twin = roots;
         twin[0] = C(-roots[0].real(), roots[0].imag());
-        EXPECT_FALSE(verdict(twin)) << typed_numbers(with_roots(twin));
+        EXPECT_NE(verdict(twin).find(kUnstable), std::string::npos)
+            << typed_numbers(with_roots(twin));
     }
 }
 

@@ -61,13 +61,14 @@ TEST(StatisticsMenu, FitsTheLineAndPrintsItsFivePlaceholders) {
         EXPECT_EQ(dialogue(c.input, statistics_menu), fit_dialogue(c.result)) << c.input;
 }
 
-// A single point gives 0/0 for the slope and r; no point at all makes the means 0/0.
+// A single point gives 0/0 for the slope and r; no point at all makes the means 0/0. No line
+// exists through them: NaN is printed, and warned.
 TEST(StatisticsMenu, NoSlopeGivesNotANumber) {
     const std::string nan = nan_text();
     const std::string all_nan =
         "a=" + nan + "  b=" + nan + "  r=" + nan + "\n\ty=" + nan + "x+" + nan;
-    EXPECT_EQ(dialogue("1\n1\n2\n3\n", statistics_menu), fit_dialogue(all_nan));
-    EXPECT_EQ(dialogue("1\n0\n", statistics_menu), fit_dialogue(all_nan));
+    EXPECT_EQ(dialogue("1\n1\n2\n3\n", statistics_menu), fit_dialogue(all_nan + kUndetermined));
+    EXPECT_EQ(dialogue("1\n0\n", statistics_menu), fit_dialogue(all_nan + kUndetermined));
 }
 
 TEST(StatisticsMenu, AnyOtherKeyReturnsWithNothingElsePrinted) {
@@ -149,11 +150,12 @@ TEST(LeastSquaresFit, NoLineWhenEveryXIsTheSameIsWarned) {
             << c.input;
 }
 
-// Where every y is the same no r exists: NaN says so unwarned; any number printed for it is
-// warned (the raw sums leave a rounding residue of lyy where y is not exact in binary).
+// Where every y is the same no r exists: whatever is printed for it, NaN or a number (the raw
+// sums leave a rounding residue of lyy where y is not exact in binary), is warned.
 TEST(LeastSquaresFit, NoCorrelationWhenEveryYIsTheSame) {
     EXPECT_EQ(dialogue("1\n5\n-3 1 4 10 12\n2.5 2.5 2.5 2.5 2.5\n", statistics_menu),
-              fit_dialogue("a=2.5000  b=0.0000  r=" + nan_text() + "\n\ty=0.0000x+2.5000"));
+              fit_dialogue("a=2.5000  b=0.0000  r=" + nan_text() + "\n\ty=0.0000x+2.5000" +
+                           kUndetermined));
     EXPECT_EQ(dialogue("1\n9\n-30 -22 -17 6 7 8 12 15 24\n100000.1 100000.1 100000.1 100000.1 "
                        "100000.1 100000.1 100000.1 100000.1 100000.1\n",
                        statistics_menu),
@@ -162,6 +164,39 @@ TEST(LeastSquaresFit, NoCorrelationWhenEveryYIsTheSame) {
     // The flat line is right; the 0 printed for r is warned.
     EXPECT_EQ(dialogue("1\n5\n1 2 3 4 5\n0.1 0.1 0.1 0.1 0.1\n", statistics_menu),
               fit_dialogue("a=0.1000  b=0.0000  r=0.0000\n\ty=0.0000x+0.1000" + kUndetermined));
+}
+
+// Where every x is the same double and the raw sums give 0/0: NaN, warned as no line.
+TEST(LeastSquaresFit, NoLineThatPrintsNotANumberIsWarnedToo) {
+    const std::string nan = nan_text();
+    EXPECT_EQ(dialogue("1\n3\n2 2 2\n1 2 3\n", statistics_menu),
+              fit_dialogue("a=" + nan + "  b=" + nan + "  r=" + nan + "\n\ty=" + nan + "x+" +
+                           nan + kUndetermined));
+}
+
+// Data anywhere in the range of doubles: the raw sums of x near 1e154 or 1e200 overflowed
+// (NaN), those near 1e-160 fell below the normal range (b = 2.1502, "recomputed"). Scaled by a
+// power of two before the sums, the stated method prints the exact fit (mpmath at 60 digits:
+// b = 1.5e-154, 2.15, -5.38e-201 ...), unwarned. A slope beyond a double prints inf, warned.
+TEST(LeastSquaresFit, DataAnywhereInTheRangeOfDoublesGiveTheRightLine) {
+    struct Case {
+        const char* input;
+        std::string result;
+    } cases[] = {
+        {"1\n3\n1e154 2e154 3e154\n1 2 4\n", "a=-0.6667  b=0.0000  r=0.9820\n\ty=0.0000x+-0.6667"},
+        {"1\n4\n1.5e200 2.5e200 3e200 4e200\n3 1 4 1\n",
+         "a=3.7308  b=-0.0000  r=-0.3736\n\ty=-0.0000x+3.7308"},
+        {"1\n5\n1e-300 1e-100 1 1e100 1e300\n1 2 3 4 5\n",
+         "a=2.5000  b=0.0000  r=0.7071\n\ty=0.0000x+2.5000"},
+        {"1\n4\n1e-160 2e-160 3e-160 4e-160\n2e-160 4e-160 6e-160 8.5e-160\n",
+         "a=-0.0000  b=2.1500  r=0.9984\n\ty=2.1500x+-0.0000"},
+        // b = 1.5e310.
+        {"1\n3\n1e-310 2e-310 3e-310\n1 2 4\n",
+         "a=-0.6667  b=inf  r=0.9820\n\ty=infx+-0.6667"
+         "\n警告：部分结果超出了双精度数的范围，以上结果可能不准确！"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dialogue(c.input, statistics_menu), fit_dialogue(c.result)) << c.input;
 }
 
 // Raw sums that cancel: x near 1e5 ... 1e9. Where the raw sums' a, b or r are off in the

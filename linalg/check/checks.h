@@ -11,9 +11,9 @@
 // a 1-norm condition estimate (Hager, Higham) on its factors. Right means: the printed
 // decimals of the exact value of the typed doubles, or nine significant digits where those
 // decimals lie beyond a double's precision (console/printed_digits.h). A careful result is
-// trusted where its error bound (error_bound.h) or, where it is smaller, the error its residual
-// shows (the determinant's up to order 1000, determinant_residual.h; the solver's,
-// stated_residual.h and the refinement of pivoted_lu.h) leaves its printed digits right. Where
+// trusted where its error bound leaves its printed digits right: above kSmallOrder bounds that
+// hold for every input (determinant_bound.h, solution_bound.h), the refinement of
+// pivoted_lu.h for the careful solution. Where
 // its result, printed, differs from the stated one, the careful result is printed instead,
 // with one warning line (warnings.h); where no double computation can be trusted to the
 // printed digits, the line says so.
@@ -61,8 +61,6 @@ struct StatedReduction {
     const Matrix& reduced;  // [I | X] where it found A regular (otherwise not read)
     bool regular;           // false: it called A singular
     double largest_u;       // the largest |entry| of U after its forward elimination
-    const Matrix& factors;  // A = L U as it met them, where check_uses_factors(n) and they
-                            // were kept; otherwise an empty matrix
 };
 
 // What the reader found of the typed A and B: their largest |entry|, NaN where one is a NaN
@@ -73,10 +71,12 @@ struct TypedLargest {
 };
 TypedLargest find_largest(const Matrix& a, int n, const Matrix& b, int m);
 
-// a (n x n), b (n x m) as typed. With the factors, a result of a large order that shows no
-// growth is checked by its residual (stated_residual.h).
+// a (n x n), b (n x m) as typed. A result of a large order that shows no
+// growth is checked by its residual (solution_bound.h).
 CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
                                const StatedReduction& stated, const TypedLargest& largest);
 
-// Whether check_solution at order n wants the stated factors kept.
-bool check_uses_factors(int n);
+// Doubles check_solution makes at order n beside what the solver holds (in double, for sizes
+// checked before anything is made): at large orders A without its diagonal and two blocks of
+// columns, for the residual through the product kernel.
+double solution_check_doubles(double n);

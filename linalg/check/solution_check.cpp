@@ -3,7 +3,8 @@
 // Up to kSmallOrder (and n^2 m within kSmallOrder^3) the careful [I | X] comes from the
 // double-double factors (dd_lu.h), each entry's error bounded by (10 kappa rho + 1) n 2^-104
 // times its column's largest. Beyond, the stated result stands where its elimination showed
-// no growth and its residual on the factors it met vouches for it (stated_residual.h);
+// no growth and its full residual, with the rounding of its own computation and of the typed
+// numbers' conversion bounded, vouches for every entry (solution_bound.h);
 // otherwise the pivoted factors on the fast kernels give it (pivoted_lu.h): refined column by
 // column up to kRefinedColumns columns, or by reducing [P A | P B] again, each entry's error
 // (10 kappa rho + 1) n u times its column's largest. Where no double computation can be
@@ -21,14 +22,34 @@
 #include "linalg/check/error_bound.h"
 #include "linalg/check/exact_singular.h"
 #include "linalg/check/pivoted_lu.h"
-#include "linalg/check/stated_residual.h"
+#include "linalg/check/solution_bound.h"
 #include "linalg/check/warnings.h"
 #include "linalg/elimination.h"
 
 namespace {
 
-// Whether x, printed, is right wherever within err of it the exact entry lies.
-bool vouched(double x, double err) { return prints_right(x, x, err, kSolutionDecimals); }
+// Whether x, printed, is right wherever within err of it the exact entry lies. Most entries
+// lie far from a rounding boundary of their last decimal: the distance to the nearest one,
+// from x in units of that decimal (its rounding, below 4 u of it, and a margin taken off),
+// settles them without forming the text.
+static_assert(kSolutionDecimals == 10, "the distance below is in units of the tenth decimal");
+bool vouched(double x, double err) {
+    const double s = std::fabs(x) * 1e10;
+    if (s < 0x1p40 && err >= 0) {
+        const double gap = std::fabs(s - std::floor(s) - 0.5) - s * 0x1p-51 - 1e-6;
+        if (gap * 1e-10 > err * (1 + 0x1p-40)) return true;
+    }
+    return prints_right(x, x, err, kSolutionDecimals);
+}
+
+// Whether b (n x m) is the identity, as the inverse's is.
+bool is_identity(const Matrix& b, int n, int m) {
+    if (m != n || b.inexact) return false;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k)
+            if (b[i][k] != (i == k ? 1.0 : 0.0)) return false;
+    return true;
+}
 
 // Whether [I | X] x and y print alike, entry by entry.
 bool same_print(const Matrix& x, const Matrix& y, int n, int w) {
@@ -107,7 +128,9 @@ void finish(CheckedSolution& out, int n, int m, const Matrix* stated, double kap
 
 }  // namespace
 
-bool check_uses_factors(int n) { return n > kSmallOrder; }
+double solution_check_doubles(double n) {
+    return n > kSmallOrder ? matrix_doubles(n, n) + 2 * matrix_doubles(n, 256) : 0;
+}
 
 TypedLargest find_largest(const Matrix& a, int n, const Matrix& b, int m) {
     return {largest_entry(a, n, n), largest_entry(b, n, m)};
@@ -123,7 +146,9 @@ CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
                        static_cast<double>(n) * n * m <= 1.0 * kSmallOrder * kSmallOrder * kSmallOrder;
     if (n < 1 || std::isnan(largest_a) || std::isnan(largest_b)) return out;
     if (!small && stated && reduction.largest_u <= kGrowthLimit * largest_a &&
-        reduction.factors.rows == n && stated_holds(a, n, b, m, *stated, reduction.factors))
+        stated_solution_vouched(a, n, is_identity(b, n, m) ? nullptr : &b, m, *stated, a.inexact,
+                                b.inexact, vouched)
+            .vouched)
         return out;
 
     // The careful [I | X], its error bound per column, and its verdict.

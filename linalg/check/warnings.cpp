@@ -15,9 +15,16 @@ const char kWarningNearlySingular[] =
     "警告：列主元消元发现该矩阵奇异或接近奇异，以上结果不可信！\n";
 
 std::string ill_conditioned(double kappa) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "警告：矩阵的条件数约为%.1e，以上结果的后几位数字可能不准！\n", kappa);
+    char text[300];
+    // From about 1e6 on, a change in the typed numbers' last digits (or the rounding of a
+    // decimal to binary) moves the printed digits: that is what the user must know.
+    if (kappa >= kSensitiveCondition)
+        std::snprintf(text, sizeof text,
+                      "警告：矩阵的条件数约为%.1e，结果对输入的数据十分敏感（数据稍有改变，结果就会明显改变），以上结果不可全信！\n",
+                      kappa);
+    else
+        std::snprintf(text, sizeof text,
+                      "警告：矩阵的条件数约为%.1e，以上结果的后几位数字可能不准！\n", kappa);
     return text;
 }
 

@@ -16,7 +16,11 @@ extern const char kWarningBeyondRange[];
 // The pivoted elimination found the matrix singular or nearly so.
 extern const char kWarningNearlySingular[];
 
-// No double computation vouches for the printed digits: the condition, about kappa.
+// The condition from which a result is called sensitive to the typed data: its digits move
+// with the typed numbers' last digits (and with a decimal's rounding to binary).
+constexpr double kSensitiveCondition = 1e6;
+// No double computation vouches for the printed digits: the condition, about kappa; from
+// kSensitiveCondition on the line says that the result is sensitive to the typed data.
 std::string ill_conditioned(double kappa);
 // A determinant beyond a double's range, with its value in decimal notation.
 std::string overflowed(const Scaled& d);

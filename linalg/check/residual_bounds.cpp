@@ -1,0 +1,170 @@
+#include "linalg/check/residual_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/progress.h"
+#include "linalg/check/rounding_bounds.h"
+#include "linalg/kernel_threads.h"
+#include "linalg/product.h"
+#include "platform/double_double.h"
+
+namespace {
+
+// Within this the products of the kernel and Dekker's splitting neither overflow nor need
+// more than the absolute eta terms below.
+constexpr double kLargest = 0x1p480;
+
+// Columns of X taken at once: their copy and their product are all the room the wide bound
+// needs beside N.
+constexpr int kBlock = 256;
+
+double largest_of(const Matrix& x, int n, int x0, int m) {
+    double big = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            const double v = std::fabs(x[i][x0 + j]);
+            if (!(v <= big)) big = v;  // a NaN stays
+        }
+    return big;
+}
+
+}  // namespace
+
+ResidualBounds wide_residual_bounds(const Matrix& a, int n, const RowScan& rows, const Matrix* b,
+                                    int m, const Matrix& x, int x0, double u_a, double u_b) {
+    ResidualBounds out;
+    if (!rows.finite || !(rows.largest < kLargest)) return out;
+    const double gamma = gamma_of(n + 2);
+    // N: A without its diagonal.
+    Matrix off = a.copy();
+    for (int i = 0; i < n; ++i) off[i][i] = 0.0;
+    out.column.assign(m, 0.0);
+    out.row.assign(n, 0.0);
+    std::vector<double> x_row(n, 0.0);
+    const int block = std::min(m, kBlock);
+    Matrix xb = Matrix::uncleared(n, block), pb = Matrix::uncleared(n, block);
+    std::vector<double> xi(block), sigma(block);
+    bool in_range = true;
+    for (int j0 = 0; j0 < m && in_range; j0 += block) {
+        const int cb = std::min(block, m - j0);
+        for (int i = 0; i < n; ++i) std::copy(x[i] + x0 + j0, x[i] + x0 + j0 + cb, xb[i]);
+        std::fill(xi.begin(), xi.end(), 0.0);
+        std::fill(sigma.begin(), sigma.end(), 0.0);
+        for (int i = 0; i < n; ++i) {
+            const double* r = xb[i];
+            double s = 0;
+            for (int j = 0; j < cb; ++j) {
+                const double v = std::fabs(r[j]);
+                xi[j] = std::fmax(xi[j], v);
+                sigma[j] += v;
+                s += v;
+                in_range &= v < kLargest;
+            }
+            x_row[i] += s;
+        }
+        if (!in_range) break;
+        multiply_into(off, n, n, xb, cb, pb);
+        progress_check();
+        const int parts = parts_for(8.0 * n * cb, n);
+        std::vector<std::vector<double>> part_rho(parts, std::vector<double>(cb, 0.0));
+        run_parts(parts, [&](int p) {
+            std::vector<double>& rho = part_rho[p];
+            for (int i = part_start(n, parts, p); i < part_start(n, parts, p + 1); ++i) {
+                const double d = a[i][i], ad = std::fabs(d);
+                const double* xr = xb[i];
+                const double* pr = pb[i];
+                const double s = rows.off_sum[i], w = rows.off_max[i];
+                double row_sum = 0;
+                for (int j = 0; j < cb; ++j) {
+                    const double bij = b ? (*b)[i][j0 + j] : (i == j0 + j ? 1.0 : 0.0);
+                    const double r = (bij - d * xr[j]) - pr[j];
+                    const double c = std::fmin(s * xi[j], w * sigma[j]);
+                    const double t = (1 + 4 * kUnit) * std::fabs(r) +
+                                     (kUnit + (b ? u_b : 0.0)) * std::fabs(bij) +
+                                     (3 * kUnit + u_a) * ad * std::fabs(xr[j]) + (gamma + u_a) * c +
+                                     (n + 4) * 4 * kEta;
+                    rho[j] = t > rho[j] ? t : rho[j];
+                    row_sum += t;
+                    if (!(t < HUGE_VAL)) rho[j] = HUGE_VAL;
+                }
+                out.row[i] += row_sum;
+            }
+        });
+        for (int j = 0; j < cb; ++j) {
+            double r = 0;
+            for (const auto& rho : part_rho) r = std::fmax(r, rho[j]);
+            out.column[j0 + j] = r * kUp;
+        }
+    }
+    if (!in_range) return out;
+    for (double& r : out.row) r *= kUp;
+    for (double s : x_row) out.x_norm = std::fmax(out.x_norm, s);
+    out.x_norm *= kUp;
+    out.ok = true;
+    return out;
+}
+
+bool narrow_residual_bounds(const Matrix& a, int n, const Matrix* b, const Matrix& x, int x0,
+                            const std::vector<int>& columns, double u_a, double u_b,
+                            std::vector<double>& column) {
+    if (columns.empty()) return true;
+    double big_a = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const double v = std::fabs(a[i][k]);
+            if (!(v <= big_a)) big_a = v;
+        }
+    if (!(big_a < kLargest)) return false;
+    const double g = gamma_of(n + 4);
+    const double g2 = 2 * g * g;
+    std::vector<double> xv(n);
+    std::vector<DoubleDouble> halves(n);
+    for (int c : columns) {
+        for (int k = 0; k < n; ++k) xv[k] = x[k][x0 + c];
+        if (!(largest_of(x, n, x0 + c, 1) < kLargest)) return false;
+        for (int k = 0; k < n; ++k) halves[k] = split(xv[k]);
+        const int parts = parts_for(30.0 * n * n, n);
+        std::vector<double> part_rho(parts, 0.0);
+        run_parts(parts, [&](int p) {
+            double rho = 0;
+            for (int i = part_start(n, parts, p); i < part_start(n, parts, p + 1); ++i) {
+                const double bi = b ? (*b)[i][c] : (i == c ? 1.0 : 0.0);
+                const double* ai = a[i];
+                // Four compensated sums side by side; the errors of the products and the
+                // sums gathered in plain sums beside them.
+                double sum[4] = {bi, 0, 0, 0}, err[4] = {0, 0, 0, 0}, abs[4] = {0, 0, 0, 0};
+                auto add = [&](int t, int k) {
+                    const double av = ai[k];
+                    const double pr = av * xv[k];
+                    const DoubleDouble as = split(av), xk = halves[k];
+                    const double e = ((as.hi * xk.hi - pr) + as.hi * xk.lo + as.lo * xk.hi) +
+                                     as.lo * xk.lo;
+                    const DoubleDouble q = two_sum(sum[t], -pr);
+                    sum[t] = q.hi;
+                    err[t] += q.lo - e;
+                    abs[t] += std::fabs(pr);
+                };
+                int k = 0;
+                for (; k + 4 <= n; k += 4)
+                    for (int t = 0; t < 4; ++t) add(t, k + t);
+                for (; k < n; ++k) add(0, k);
+                const DoubleDouble s = (two_sum(sum[0], sum[1]) + two_sum(sum[2], sum[3])) +
+                                       ((err[0] + err[1]) + (err[2] + err[3]));
+                const double r = s.hi + s.lo;
+                // Each |product| errs by u, and the sum of n of them by gamma_n: S_i bound.
+                const double sa = ((abs[0] + abs[1]) + (abs[2] + abs[3])) * (1 + g);
+                const double t = (1 + 4 * kUnit) * std::fabs(r) + (g2 + (b ? u_b : 0.0)) * std::fabs(bi) +
+                                 (g2 + u_a) * sa + (n + 4) * 16 * kEta;
+                rho = t > rho || t != t ? t : rho;
+            }
+            part_rho[p] = rho;
+        });
+        double rho = 0;
+        for (double r : part_rho) rho = r > rho || r != r ? r : rho;
+        if (!(rho < HUGE_VAL)) return false;
+        column[c] = rho * kUp;
+        progress_check();
+    }
+    return true;
+}

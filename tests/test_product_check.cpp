@@ -1,0 +1,226 @@
+// The product and power screens: every printed entry right to its digits for the numbers as
+// typed, or warned; against Python's fractions.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "linalg/check/decimal.h"
+#include "linalg/check/product_check.h"
+#include "linalg/matrix_menu.h"
+#include "tests/dialogue.h"
+#include "tests/python_reference.h"
+
+namespace {
+
+const std::string kIntro = "<clear>\n\t本程序只重点研究矩阵 乘法和除法 目前是测试版只支持乘法\n";
+const std::string kSizes = "\t重要提示:对于乘法我们都知道 AxB时中 A的列数要等于B的行数\n"
+                           "\t请分别输入 A矩阵的行数 和列数：\t请分别输入 B矩阵的行数 和列数：";
+const std::string kProduct = "AxB矩阵结果是di=：\n";
+const std::string kReplaced =
+    "警告：乘积中有1个元素因舍入误差而不准确，以上已改为正确舍入的值！\n";
+const std::string kOrder = "<clear>\t请输入 A方阵的阶数：请输入A矩阵：\n你刚输入的A矩阵是：\n";
+
+}  // namespace
+
+// [1e16 1 -1e16] [1 1 1]^T is exactly 1; the stated sum gives 0. 1e200 1e200 overflows and
+// is warned with its value, as the determinant's overflow is. A plain product is unchanged.
+TEST(ProductCheck, WrongEntriesArePrintedRightAndOverflowsWarned) {
+    EXPECT_EQ(dialogue("1 3\n3 1\n1e16 1 -1e16\n1 1 1\n", multiply_screen),
+              kIntro + kSizes + "请输入A矩阵：\n你刚输入的A矩阵是：\n"
+                  "10000000000000000.000  1.000  -10000000000000000.000  \n请输入B矩阵：\n"
+                  "你刚输入的B矩阵是：\n1.000  \n1.000  \n1.000  \n" +
+                  kProduct + "1.000000  \n" + kReplaced + "<pause><pause>");
+    std::string out = dialogue("1 1\n1 1\n1e200\n1e200\n", multiply_screen);
+    EXPECT_NE(out.find(kProduct + "inf  \n警告：第1行第1列的元素超出了双精度数的范围，约为"
+                                  "1.00000000e+400！\n<pause><pause>"),
+              std::string::npos)
+        << out;
+    out = dialogue("2 2\n2 2\n1 2 3 4\n5 6 7 8\n", multiply_screen);
+    EXPECT_NE(out.find(kProduct + "19.000000  22.000000  \n43.000000  50.000000  \n<pause><pause>"),
+              std::string::npos)
+        << out;
+}
+
+// 1.3^k typed as 1.3: the stated products drift from the exact powers 13^k / 10^k in the
+// sixth decimal from k = 71 on; every step line prints the exact power's digits, warned where
+// replaced, and the final line too.
+TEST(ProductCheck, PowerStepLinesHoldTheExactPowerAsTyped) {
+    const char script[] = R"(from decimal import Decimal, ROUND_HALF_UP, getcontext
+getcontext().prec = 200
+for k in range(2, 81):
+    print((Decimal(13 ** k) / Decimal(10 ** k)).quantize(Decimal('0.000001'), ROUND_HALF_UP))
+)";
+    auto exact = python_lines(script, "");
+    if (!exact) GTEST_SKIP() << "no /usr/bin/python3";
+    ASSERT_EQ(exact->size(), 79u);
+    std::string out = dialogue("1\n1.3\n80\n", power_screen);
+    double x = 1.3, p = x;
+    int replaced = 0;
+    std::size_t at = 0;
+    for (int k = 2; k <= 80; ++k) {
+        p = x * p;
+        // The exact power to six decimals (13^k / 10^k is never a tie).
+        const std::string& six = (*exact)[k - 2];
+        std::string stated(64, '\0');
+        stated.resize(std::snprintf(stated.data(), stated.size(), "%.6f", p));
+        std::string line = "第" + std::to_string(k - 1) + "次相乘后：\n" + kProduct + six + "  \n";
+        if (stated != six) {
+            line += kReplaced;
+            ++replaced;
+        }
+        std::size_t found = out.find(line + "<pause>", at);
+        ASSERT_NE(found, std::string::npos) << "k = " << k << ": " << line;
+        at = found;
+    }
+    EXPECT_GT(replaced, 5);
+    EXPECT_NE(out.find("最终结果是：\n1304572395.051  \n<pause>"), std::string::npos);
+}
+
+// Integer and short-decimal powers whose stated products are exact or right print as before.
+TEST(ProductCheck, PlainPowersAreUnchanged) {
+    EXPECT_EQ(dialogue("2\n1 2 3 4\n3\n", power_screen),
+              kOrder + "1.000  2.000  \n3.000  4.000  \n请输入乘方的次数：\n第1次相乘后：\n" + kProduct +
+                  "7.000000  10.000000  \n15.000000  22.000000  \n<pause>第2次相乘后：\n" + kProduct +
+                  "37.000000  54.000000  \n81.000000  118.000000  \n<pause>最终结果是：\n"
+                  "37.000  54.000  \n81.000  118.000  \n<pause>");
+}
+
+// Known answers of the exact decimals: the shortest text of a double, sums and products, and
+// rounding to fixed decimals with the neighbour on an exact tie.
+TEST(DecimalArithmetic, KnownAnswers) {
+    struct Case {
+        Decimal value;
+        int decimals;
+        const char* text;
+        const char* other;
+    } cases[] = {
+        {typed_decimal(1.3) * typed_decimal(1.3), 6, "1.690000", "1.690000"},
+        {typed_decimal(-1e17) + typed_decimal(1e17) + typed_decimal(3), 6, "3.000000", "3.000000"},
+        {typed_decimal(0.5) * typed_decimal(0.000001), 6, "0.000001", "0.000000"},  // a tie
+        {typed_decimal(-0.5) * typed_decimal(0.000001), 6, "-0.000001", "0.000000"},
+        {typed_decimal(0.1) + typed_decimal(0.2), 17, "0.30000000000000000", "0.30000000000000000"},
+        {typed_decimal(2.5e-7) + typed_decimal(-1e-7), 6, "0.000000", "0.000000"},
+        {typed_decimal(123456.789) * typed_decimal(1000), 2, "123456789.00", "123456789.00"},
+        {typed_decimal(9.9999995), 6, "10.000000", "9.999999"},
+        {typed_decimal(1e300) * typed_decimal(1e300), 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string other, text = fixed_text(c.value, c.decimals, &other);
+        if (!c.text) {
+            EXPECT_EQ(digit_text(c.value), "1");
+            EXPECT_EQ(c.value.exponent, 600);
+            continue;
+        }
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(other, c.other) << c.text;
+    }
+}
+
+// Random products of the kinds that go wrong (terms that cancel, 17-digit doubles, ties at the
+// sixth decimal, overflows) and of plain ones, against Python's fractions of the typed text:
+// every shown entry right to six decimals; replaced only where the stated one was wrong, and
+// a warning exactly then.
+TEST(ProductCheck, EveryShownEntryRightAgainstFractions) {
+    std::mt19937_64 rng(28);
+    std::uniform_int_distribution<int> small(-9, 9), size(1, 5), power10(8, 17);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    struct Case {
+        std::vector<std::string> a, b;  // typed texts, row by row
+        int ra, ca, cb;
+    };
+    std::vector<Case> cases;
+    for (int t = 0; t < 120; ++t) {
+        Case c{{}, {}, size(rng), size(rng) + 1, size(rng)};
+        for (int i = 0; i < c.ra * c.ca; ++i) {
+            switch (t % 4) {
+                case 0: c.a.push_back(std::to_string(small(rng))); break;
+                case 1: c.a.push_back((small(rng) < 0 ? "-1e" : "1e") + std::to_string(power10(rng))); break;
+                case 2: {
+                    char text[40];
+                    std::snprintf(text, sizeof text, "%.17g", unit(rng) * 1000);
+                    c.a.push_back(text);
+                    break;
+                }
+                default: c.a.push_back(std::to_string(small(rng)) + ".5"); break;
+            }
+        }
+        for (int i = 0; i < c.ca * c.cb; ++i)
+            c.b.push_back(t % 4 == 3 ? "0.0000" + std::to_string(1 + (small(rng) + 9) % 9)
+                                     : std::to_string(small(rng)));
+        cases.push_back(c);
+    }
+    std::string input;
+    for (const Case& c : cases) {
+        input += std::to_string(c.ra) + " " + std::to_string(c.ca) + " " + std::to_string(c.cb);
+        for (const auto& v : c.a) input += " " + v;
+        for (const auto& v : c.b) input += " " + v;
+        input += "\n";
+    }
+    const char script[] = R"(import sys
+from fractions import Fraction as F
+from decimal import Decimal
+for line in sys.stdin:
+    t = line.split(); ra, ca, cb = int(t[0]), int(t[1]), int(t[2])
+    a = [F(Decimal(v)) for v in t[3:3 + ra * ca]]; b = [F(Decimal(v)) for v in t[3 + ra * ca:]]
+    print(' '.join(str(sum(a[i * ca + k] * b[k * cb + j] for k in range(ca))) for i in range(ra) for j in range(cb)))
+)";
+    auto exact = python_lines(script, input);
+    if (!exact) GTEST_SKIP() << "no /usr/bin/python3";
+    ASSERT_EQ(exact->size(), cases.size());
+    for (std::size_t t = 0; t < cases.size(); ++t) {
+        const Case& c = cases[t];
+        Matrix a(c.ra, c.ca), b(c.ca, c.cb), r(c.ra, c.cb);
+        for (int i = 0; i < c.ra * c.ca; ++i) a[i / c.ca][i % c.ca] = std::stod(c.a[i]);
+        for (int i = 0; i < c.ca * c.cb; ++i) b[i / c.cb][i % c.cb] = std::stod(c.b[i]);
+        for (int i = 0; i < c.ra; ++i)
+            for (int j = 0; j < c.cb; ++j) {
+                double s = 0;
+                for (int k = 0; k < c.ca; ++k) s = a[i][k] * b[k][j] + s;
+                r[i][j] = s;
+            }
+        ProductReport report = check_product(a, c.ra, c.ca, b, c.cb, r, 6);
+        std::vector<std::string> values;
+        std::string rest = (*exact)[t], v;
+        for (std::size_t p = 0; p <= rest.size(); ++p)
+            if (p == rest.size() || rest[p] == ' ') {
+                values.push_back(v);
+                v.clear();
+            } else {
+                v += rest[p];
+            }
+        bool any_wrong = false;
+        for (int i = 0; i < c.ra; ++i)
+            for (int j = 0; j < c.cb; ++j) {
+                const std::string& f = values[i * c.cb + j];
+                std::size_t slash = f.find('/');
+                // The exact value in millionths, as a long double is close enough to judge a
+                // printed six-decimal text whose error is either 0 or at least 1e-7 here.
+                long double num = std::stold(f.substr(0, slash));
+                long double den = slash == std::string::npos ? 1 : std::stold(f.substr(slash + 1));
+                long double value = num / den;
+                double shown = report.replaced ? report.shown[i][j] : r[i][j];
+                char text[400];
+                std::snprintf(text, sizeof text, "%.6f", shown);
+                long double printed = std::strtold(text, nullptr);
+                bool huge = std::fabs(static_cast<double>(value)) > 1.7e308;
+                bool stated_right;
+                {
+                    char s[400];
+                    std::snprintf(s, sizeof s, "%.6f", r[i][j]);
+                    long double p = std::strtold(s, nullptr);
+                    stated_right = !huge && std::isfinite(r[i][j]) &&
+                                   std::fabs(p - value) <= 0.5000001e-6L * (1 + std::fabs(value) * 1e-12L);
+                }
+                any_wrong = any_wrong || !stated_right;
+                if (huge) {
+                    EXPECT_NE(report.warning.find("超出了双精度数的范围"), std::string::npos);
+                    continue;
+                }
+                EXPECT_LE(std::fabs(printed - value), 0.5000001e-6L * (1 + std::fabs(value) * 1e-12L))
+                    << "case " << t << " entry " << i << "," << j << ": " << text << " vs " << f;
+            }
+        EXPECT_EQ(!report.warning.empty(), any_wrong) << "case " << t << ": " << report.warning;
+    }
+}
