@@ -84,38 +84,63 @@ ENV = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISP
 # ---------------------------------------------------------------------------- the rule
 
 def last_digit_unit(token):
-    """The value of one unit in the last printed digit of a decimal token, as an mpf."""
+    """The value of one unit in the last printed digit of a decimal token, as a Fraction."""
     t = token.lstrip("+-")
     mantissa, _, exponent = t.lower().partition("e")
-    decimals = len(mantissa.partition(".")[2])
-    return mp.mpf(10) ** (int(exponent or 0) - decimals)
+    decimals = len(mantissa.partition(".")[2]) - int(exponent or 0)
+    return fractions.Fraction(1, 10 ** decimals) if decimals >= 0 else fractions.Fraction(10 ** -decimals)
+
+
+def exact(t):
+    """A truth as a Fraction: a Fraction, int, decimal text or mpf (its binary value, exactly)."""
+    if isinstance(t, fractions.Fraction):
+        return t
+    if isinstance(t, (int, str)):
+        return fractions.Fraction(t)
+    if isinstance(t, float):
+        return fractions.Fraction(t)
+    man, exp = mp.mpf(t).man_exp
+    man = int(man)
+    return fractions.Fraction(man * 2 ** exp) if exp >= 0 else fractions.Fraction(man, 2 ** -exp)
 
 
 def decade(t):
-    """floor(log10 |t|) for t != 0, exact at powers of ten."""
-    e = int(mp.floor(mp.log10(abs(t))))
-    while mp.mpf(10) ** e > abs(t):
+    """floor(log10 |t|) for a Fraction t != 0, exact at powers of ten."""
+    t = abs(t)
+    e = len(str(t.numerator)) - len(str(t.denominator))
+    while fractions.Fraction(10) ** e > t:
         e -= 1
-    while mp.mpf(10) ** (e + 1) <= abs(t):
+    while fractions.Fraction(10) ** (e + 1) <= t:
         e += 1
     return e
 
 
 def judge(token, truth):
-    """Whether the printed token is the truth (an mpf, or None where no value exists)."""
+    """Whether the printed token is right for the truth (exact, or None where no value
+    exists), by numkit's own rule (console/printed_digits.h, linalg/check/exact_verdict.h):
+    the correctly rounded value at its decimals, either neighbour on an exact tie, a sign
+    before nothing but zeros no digit; where those decimals lie beyond a double's precision
+    (|T| > 2^52 units of the last decimal), within half a unit of T's ninth significant digit."""
     word = token.lstrip("+-").lower()
     if word in ("nan", "inf"):
         return truth is None
     if truth is None:
         return False
-    printed, t = mp.mpf(token), mp.mpf(truth)
+    t = exact(truth)
+    p = fractions.Fraction(token)
     unit = last_digit_unit(token)
-    tol = unit / 2
-    if t != 0:
-        e = decade(t)
-        if unit < mp.mpf(10) ** (e + 1 - SURE_DIGITS):   # more digits shown than a double holds
-            tol = mp.mpf(10) ** (e - 8) / 2
-    return abs(printed - t) <= tol + abs(t) * mp.mpf(2) ** -52
+    scaled = t / unit
+    low = scaled.numerator // scaled.denominator
+    rest = scaled - low
+    shown = p / unit
+    if rest == fractions.Fraction(1, 2):
+        if shown in (low, low + 1):
+            return True
+    elif shown == (low + 1 if rest > fractions.Fraction(1, 2) else low):
+        return True
+    if t != 0 and abs(t) > unit * 2 ** 52:
+        return abs(p - t) <= fractions.Fraction(10) ** (decade(t) - 8) / 2
+    return False
 
 
 class Item:
@@ -144,12 +169,18 @@ def self_test():
         ("-0.3963496198", "-0.4", False), ("0.6000000000", "0.6", True),
         ("1.0000", "0.99995", True), ("0.9999", "0.99995", True), ("0.9999", "0.999950001", False),
         ("1.1134", "0.99", False), ("1.0000", "0.99999999", True),
-        # 15 significant digits: all must be right.
+        # Below 2^52 units of the last decimal: every digit, correctly rounded.
         ("123456789.123456", "123456789.1234562", True),
         ("123456789.123457", "123456789.1234562", False),
-        # 16 and more: nine significant digits.
-        ("1234567890.000000", "1234567890.5", True), ("1234567893.000000", "1234567890.5", True),
-        ("1234567900.000000", "1234567890.5", False),
+        ("1234567890.000000", "1234567890.5", False), ("1234567890.500000", "1234567890.5", True),
+        # Exact ties: either neighbour.
+        ("-8322.257812", "-8322.2578125", True), ("-8322.257813", "-8322.2578125", True),
+        ("-8322.257811", "-8322.2578125", False), ("0.1234567890", "0.12345678905", True),
+        ("0.1234567891", "0.12345678905", True), ("0.1234567891", "0.123456789050001", True),
+        ("0.1234567890", "0.123456789050001", False),
+        # Beyond: half a unit of the ninth significant digit.
+        ("12345678900.000000", "12345678905", True), ("12345678950.000000", "12345678905", True),
+        ("12345679000.000000", "12345678905", False),
         ("123456789012345678.000000", "123456789412345678", True),
         ("123456790012345678.000000", "123456789012345678", False),
         ("1" + "0" * 200 + ".0000000000", "1e200", True),
@@ -162,15 +193,25 @@ def self_test():
         ("12", "12.6", False),
     ]
     faults = [(tok, tr, want) for tok, tr, want in cases
-              if judge(tok, None if tr is None else mp.mpf(tr)) != want]
-    # The double nearest the truth, printed by C's rules, is right at every magnitude.
+              if judge(tok, None if tr is None else exact(str(tr))) != want]
+    # The correctly rounded text of random exact values is right, its neighbours are not
+    # (where the decimals are within a double's precision and the value is no tie).
     rng = random.Random(1)
+    import decimal
+    decimal.getcontext().prec = 400
     for _ in range(4000):
         decimals = rng.choice((2, 4, 6, 10))
-        t = mp.mpf(rng.uniform(-1, 1)) * mp.mpf(10) ** rng.randint(-20, 300) * (1 + mp.mpf(rng.random()) / 10**30)
-        tok = f"%.{decimals}f" % float(t)
+        t = fractions.Fraction(rng.randint(-10 ** 18, 10 ** 18), 10 ** rng.randint(0, 30))
+        q = decimal.Decimal(t.numerator) / decimal.Decimal(t.denominator)
+        tok = str(q.quantize(decimal.Decimal(1).scaleb(-decimals), rounding=decimal.ROUND_HALF_EVEN))
         if not judge(tok, t):
-            faults.append((tok, mp.nstr(t, 25), True))
+            faults.append((tok, str(t), True))
+        unit = fractions.Fraction(1, 10 ** decimals)
+        if abs(t) < unit * 2 ** 52 and (t / unit).denominator != 2:
+            for step in (-1, 1):
+                other = str(decimal.Decimal(tok) + step * decimal.Decimal(1).scaleb(-decimals))
+                if judge(other, t):
+                    faults.append((other, str(t), False))
     # The parsers on numkit's own lines.
     det = parse_det("该行列式的值是-0.000000\n请按任意键继续. . .\n")
     ls = parse_fit("所以a=-137500001.0250  b=1.3750  r=1.1134\n\ty=1.3750x+-137500001.0250请按")
@@ -189,7 +230,7 @@ def self_test():
         if not ok:
             print("parser fault: case", i)
     good = not faults and all(parsed)
-    print(f"self-test: {len(cases)} hand cases, 4000 nearest doubles, {len(parsed)} parses: "
+    print(f"self-test: {len(cases)} hand cases, 4000 exact values and their neighbours, {len(parsed)} parses: "
           + ("all right" if good else "FAULTS"))
     return good
 
