@@ -923,7 +923,7 @@ def parse_rows(text, rows, cols):
     """The first `rows` lines of text that are rows of `cols` numbers, or None."""
     got = []
     for line in text.split("\n"):
-        if len(got) == rows:
+        if len(got) == rows * cols:
             break
         if ROW.match(line):
             t = TOKEN.findall(line)
@@ -976,7 +976,7 @@ def product_jobs(rng):
         ra, ca, cb = len(a), len(b), len(b[0])
         exact_ab = [v for r in mat_mul([[as_typed(v) for v in r] for r in a],
                                        [[as_typed(v) for v in r] for r in b]) for v in r]
-        truth = [None if abs(v) > fractions.Fraction(sys.float_info.max) else v for v in exact_ab]
+        truth = exact_ab
         rows = "\n".join(typed(r) for r in a) + "\n" + "\n".join(typed(r) for r in b)
         j = Job(kind, f"1\n{ra} {ca}\n{ca} {cb}\n{rows}\n")
 
@@ -1019,8 +1019,7 @@ def power_jobs(rng):
         powers, p = [], A
         for _ in range(k - 1):
             p = mat_mul(A, p)
-            powers.append([None if abs(v) > fractions.Fraction(sys.float_info.max) else v
-                           for r in p for v in r])
+            powers.append([v for r in p for v in r])
         j = Job(kind, f"2\n{n}\n" + "\n".join(typed(r) for r in a) + f"\n{k}\n")
 
         def judge_chunk(chunk, n=n, k=k, powers=powers):
@@ -1062,8 +1061,9 @@ def poly_mul(*factors):
 
 def right_half_plane(a):
     """Whether the polynomial (integer coefficients, highest first) has a root with Re > 0."""
-    roots = mp.polyroots([mp.mpf(v) for v in a], maxsteps=200, extraprec=200)
-    return any(mp.re(r) > mp.mpf(10) ** -30 for r in roots)
+    # Small integer polynomials, their real parts 0 or far from it (multiple roots on the
+    # axis come out within 1e-7 of it in double precision).
+    return any(r.real > 1e-6 for r in np.roots(np.array(a, float)))
 
 
 def hurwitz_sets(max_degree):
@@ -1159,8 +1159,11 @@ def run_screen(numkit, screen, jobs, stated=None):
         chunks, more = outputs(stated, screen, jobs)
         failures += more
         for j, chunk in zip(jobs, chunks):
-            extra = j.extra
-            j.stated = j.judge(chunk) or None
+            extra, j.extra = j.extra, 0
+            items = j.judge(chunk)
+            # The stated left block's entries that do not read as I (the equation line that
+            # does not repeat b and a) are printed numbers too, and as wrong.
+            j.stated = None if items is None else items + [Item(False, "left block", "I")] * j.extra
             j.extra = extra
     return failures
 
@@ -1169,6 +1172,13 @@ def run_screen(numkit, screen, jobs, stated=None):
 
 COLUMNS = ["jobs", "numbers", "wrong", "wrong unwarned", "jobs warned", "falsely warned",
            "stated wrong", "numpy wrong"]
+
+
+def falsely_warned(j):
+    """A warning where the stated digits were all right, and every result printed exists
+    (where none exists, a line or an r, the warning is what must be said)."""
+    return (j.warned and j.stated is not None and all(j.stated)
+            and all(i.truth is not None for i in j.items))
 
 
 def tally(jobs):
@@ -1189,7 +1199,7 @@ def tally(jobs):
         row["extra"] += j.extra
         if j.warned:
             row["jobs warned"] += 1
-            row["falsely warned"] += j.stated is not None and all(j.stated)
+            row["falsely warned"] += falsely_warned(j)
         else:
             row["wrong unwarned"] += wrong
     return row
@@ -1217,7 +1227,7 @@ def show_examples(screen, jobs, count):
             continue
         if not j.warned and not all(j.items):
             what = "wrong, unwarned"
-        elif j.warned and j.stated is not None and all(j.stated):
+        elif falsely_warned(j):
             what = "falsely warned"
         else:
             continue
