@@ -1399,6 +1399,9 @@ def main():
                     help="matrices of order 65 ... 200 through the determinant, solver, inverse "
                          "and A⁻¹B screens, built to cancel in fixed sign vectors (default 8)")
     ap.add_argument("--markdown", metavar="FILE", help="also write the tables as markdown")
+    ap.add_argument("--dump", metavar="DIR",
+                    help="write the answers of every wrong, unwarned and every falsely warned job "
+                         "to DIR, one file each (the screen's menu keys first, as piped to numkit)")
     ap.add_argument("--self-test", action="store_true", help="check the comparison rule and the parsers")
     ap.add_argument("--figures", action="store_true",
                     help="measure the README's figures of the methods instead of the counts")
@@ -1442,6 +1445,8 @@ def main():
         summary[screen] = print_table(screen, js, extras.get(screen))
         if args.examples:
             show_examples(screen, js, args.examples)
+        if args.dump:
+            dump(args.dump, screen, js)
 
     print("\nsummary")
     for screen, rows in summary.items():
@@ -1463,6 +1468,18 @@ def main():
     for f in failures:
         print("  " + f)
     return 0
+
+
+def dump(folder, screen, jobs):
+    os.makedirs(folder, exist_ok=True)
+    before, after, _ = SCREENS[screen]
+    for i, j in enumerate(jobs):
+        what = ("wrong-unwarned" if j.parsed and not j.warned and not all(j.items) else
+                "falsely-warned" if j.parsed and falsely_warned(j) else None)
+        if what:
+            name = re.sub(r"[^A-Za-z0-9]+", "-", f"{screen}-{j.kind}-{i}-{what}").strip("-")
+            with open(os.path.join(folder, name + ".txt"), "w") as f:
+                f.write(before + j.answers + after)
 
 
 def write_markdown(path, summary, stated):
