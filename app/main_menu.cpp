@@ -66,17 +66,23 @@ const MenuLine kFoot[] = {
 
 const Menu kMainMenu{kHead, kItems, kFoot};
 
+// A key pressed during the introduction hurries it: the rest is shown without its waits, and
+// the key is taken, so it is no answer to the menu.
 void introduction() {
     set_console_colours();
     print_text("\n\t\t\t亲!欢迎使用本程序哦\n\n");
+    bool hurried = false;
+    auto pause_for = [&hurried](int ms) {
+        if (!hurried) hurried = wait_ms_unless_key(ms);
+    };
     for (const char* line : {kNameLine, "\t\t这是我的业余之作，希望大家多提宝贵意见！\n\n",
                              kContactLine, kGroupLine}) {
-        wait_ms(500);
+        pause_for(500);
         print_text(line);
     }
-    wait_ms(500);
+    pause_for(500);
     print_text("\n\n\n\t\t\t\tGO\tGO\n\n\n\n\n\t\t\t\tGO\tGO\n");
-    wait_ms(300);
+    pause_for(300);
 }
 
 void farewell() {

@@ -168,9 +168,9 @@ int main(int argc, char** argv) {
         } else if (base == "det") {
             sink = determinant_by_elimination(work, n);
         } else if (base == "solve" && checked) {
-            double largest_u = 0;
-            bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u);
-            CheckedSolution c = check_solution(a, n, b1, 1, {work, regular, largest_u},
+            double largest_u = 0, identity_off = -1;
+            bool regular = gauss_jordan(work, n, n + 1, nullptr, &largest_u, nullptr, &identity_off);
+            CheckedSolution c = check_solution(a, n, b1, 1, {work, regular, largest_u, identity_off},
                                                {largest_a, largest_b});
             sink = c.replaced ? c.result[0][n] : work[0][n];
         } else if (base == "solve") {

@@ -16,7 +16,9 @@ With --sweep, a fourth table times the kernels (one thread) at a few block and t
 around the ones the rule chose for this processor, and says which was fastest. The last
 table times the roots screen against numpy.roots (one thread) at degree 100, 300 and 1000.
 
-Ratios are numkit's time over numpy's: below 1 numkit is faster.
+Ratios are numkit's time over numpy's: below 1 numkit is faster. The run ends with one line
+per job timed against numpy, saying whether numkit is ahead or behind and by what ratio, so that
+a regression shows at a glance.
 """
 import argparse
 import os
@@ -131,8 +133,34 @@ def numpy_env(threads=None):
     return env
 
 
+# What threadpoolctl says of the OpenBLAS numpy loaded: its kernel ("architecture") and
+# threads, asked inside a process with numpy's environment after a product has run.
+OPENBLAS_INFO = """import json
+import numpy as np
+a = np.ones((64, 64)); a @ a
+try:
+    from threadpoolctl import threadpool_info
+except ImportError:
+    print(json.dumps(None))
+else:
+    print(json.dumps([i for i in threadpool_info() if i.get("internal_api") == "openblas"]))
+"""
+
+
 def openblas_core():
-    """The kernel OpenBLAS picks for numpy's runs (its verbose start-up names it)."""
+    """The kernel OpenBLAS ran for numpy's runs, and its threads (threadpoolctl; without it,
+    OpenBLAS's verbose start-up names the kernel)."""
+    import json
+    r = subprocess.run([PYTHON, "-c", OPENBLAS_INFO], capture_output=True, text=True,
+                       env=numpy_env())
+    try:
+        info = json.loads(r.stdout)
+    except ValueError:
+        info = None
+    if info:
+        return ", ".join("%s, %s threads (threadpoolctl)" % (i.get("architecture", "?"),
+                                                           i.get("num_threads", "?"))
+                         for i in info)
     env = numpy_env(1)
     env["OPENBLAS_VERBOSE"] = "2"
     r = subprocess.run([PYTHON, "-c", "import numpy as np; a = np.ones((64, 64)); a @ a"],
@@ -141,6 +169,24 @@ def openblas_core():
         if line.startswith("Core:"):
             return line.partition(":")[2].strip()
     return "not reported"
+
+
+# Every job timed against numpy, for the closing lines: (what, numkit/numpy time).
+VERDICTS = []
+
+
+def verdict(what, ratio):
+    VERDICTS.append((what, ratio))
+
+
+def verdict_lines():
+    """One line per job: ahead of numpy (less of its time) or behind, with the ratio."""
+    width = max(len(w) for w, _ in VERDICTS)
+    lines = []
+    for what, ratio in VERDICTS:
+        side = "ahead " if ratio <= 1 else "behind"
+        lines.append("%s  %s  %.2f x numpy's time" % (what.ljust(width), side, ratio))
+    return lines
 
 
 def fmt_s(s):
@@ -188,6 +234,7 @@ def end_to_end(numkit, work, repeats, report):
             npy.append(timed([PYTHON, JOBS, job], path, numpy_env()))
         a, b = statistics.median(nk), statistics.median(npy)
         report("| %s | %d | %s | %s | %.2f |" % (title, n, fmt_s(a), fmt_s(b), a / b))
+        verdict("end to end: %s, %d" % (title, n), a / b)
     report("")
 
 
@@ -244,6 +291,7 @@ def polynomial_roots(numkit, work, repeats, report, pin=None):
         alone = float(output_of(pinned([PYTHON, "-c", ROOTS_ALONE], 1, pin), path, npy_env))
         a, b = statistics.median(nk), statistics.median(npy)
         report("| %d | %s | %s | %.2f | %s |" % (n, fmt_s(a), fmt_s(b), a / b, fmt_s(alone)))
+        verdict("roots: degree %d, one thread" % n, a / b)
     report("")
 
 
@@ -379,6 +427,8 @@ def kernels(bench, work, orders, repeats, report, pin=None):
                     names[kernel], n, threads, fmt_s(a), fmt_s(b),
                     flops(kernel, n, "numkit") / a / 1e9, flops(kernel, n, "numpy") / b / 1e9,
                     a / b))
+                verdict("kernel: %s, %d, %d thread%s" % (names[kernel], n, threads,
+                                                       "" if threads == 1 else "s"), a / b)
     report("")
 
 
@@ -435,6 +485,7 @@ def number_io(bench, work, repeats, report):
         a, b = statistics.median(nk[name]), statistics.median(npy[name])
         report("| %s | %.1f | %.1f | %.2f |" % (titles[name], count / a / 1e6, count / b / 1e6,
                                                 a / b))
+        verdict("number I/O: %s" % titles[name], a / b)
     report("")
 
 
@@ -554,6 +605,13 @@ def main():
     if "roots" in only:
         polynomial_roots(numkit, work, repeats, report, args.pin)
     report("Took %.0f s; load average at the end %.1f." % (time.time() - t0, os.getloadavg()[0]))
+    if VERDICTS:
+        report("")
+        report("## Ahead of numpy or behind (numkit's time over numpy's)\n")
+        report("```")
+        for line in verdict_lines():
+            report(line)
+        report("```")
     if args.out:
         with open(args.out, "w") as f:
             f.write("\n".join(lines) + "\n")

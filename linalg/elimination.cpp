@@ -78,7 +78,37 @@ struct Block {
     int r0 = 0, r1 = 0;           // the later rows: [r0, r1)
     bool whole = true;            // every panel column of the later rows, or right of the pivot
     Outside out;
+    // Forward elimination that keeps U: the pivot rows' columns up to u_end, right of their
+    // diagonal, go to upper (unless null) as each chunk of them is finished, and their largest
+    // |entry| into `largest` (NaN for a NaN or an infinity).
+    bool keep_u = false;
+    Matrix* upper = nullptr;
+    int u_end = 0;
+    double largest = 0;
 };
+
+// Columns [k0, k1) of the finished rows piv[0 .. kp-1] (each from its own diagonal on): copied
+// to upper where given, and their largest |entry|, NaN for a NaN or an infinity.
+double keep_rows(const double* const* rows, const int* piv, int kp, int k0, int k1,
+                 Matrix* upper) {
+    double m = 0;
+    bool nan = false;
+    for (int s = 0; s < kp; ++s) {
+        const int r = piv[s];
+        const double* src = rows[r];
+        double* dst = upper ? (*upper)[r] : nullptr;
+        for (int k = std::max(k0, r); k < k1; ++k) {
+            const double v = src[k], a = std::fabs(v);
+            if (dst) dst[k] = v;
+            m = a > m ? a : m;
+            nan |= v != v;
+        }
+    }
+    return nan || std::isinf(m) ? NAN : m;
+}
+
+// The larger of two such results, NaN staying NaN.
+double larger(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : std::fmax(a, b); }
 
 // Pivots per block for order n: never more than there are.
 int block_for(int n) { return std::max(1, std::min({kernel_sizes().block, kPanelMax, n - 1})); }
@@ -122,7 +152,7 @@ struct Workspace {
 };
 
 // Steps B, C and D of one block.
-void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
+void apply_block(const RowKernels& K, Workspace& ws, Block& b) {
     const int kp = b.kp;
     const std::size_t stride = static_cast<std::size_t>(kp) * kStripWidth;
     double* packed = ws.packed.data();
@@ -142,6 +172,7 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
     const int panel = b.hi - b.lo;
     const int b_parts = parts_for(0.5 * kp * kp * b.out.columns, nchunks);
     const int c_parts = later ? parts_for(0.5 * later * kp * panel, units) : 0;
+    std::vector<double> kept(b.keep_u ? b_parts : 0, 0.0);
     auto pivot_rows_outside = [&](int p) {
         for (int c = part_start(nchunks, b_parts, p); c < part_start(nchunks, b_parts, p + 1); ++c) {
             const Range& ch = chunks[c];
@@ -161,6 +192,11 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
                 K.pack(up + static_cast<std::size_t>(sb) * kStripWidth, stride, rows, mr, ch.k0,
                        ch.k1);
             }
+            // The chunk is finished in every pivot row and still in L1: U's part of it is
+            // kept now rather than by another pass over the matrix.
+            if (b.keep_u && ch.k0 < b.u_end)
+                kept[p] = larger(kept[p], keep_rows(ws.rows.data(), b.piv, kp, ch.k0,
+                                                    std::min(ch.k1, b.u_end), b.upper));
         }
     };
     auto later_rows_panel = [&](int p) {
@@ -177,6 +213,8 @@ void apply_block(const RowKernels& K, Workspace& ws, const Block& b) {
             later_rows_panel(p - b_parts);
         }
     });
+
+    for (double v : kept) b.largest = larger(b.largest, v);
 
     // D.
     if (later == 0) return;
@@ -216,7 +254,7 @@ bool exchange_rows(Matrix& a, int n, int w, int i) {
 
 namespace {
 bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep = nullptr,
-               bool* exchanged = nullptr);
+               bool* exchanged = nullptr, double* largest_u = nullptr);
 
 // Partial pivoting for the block of pivots p0 ... pe-1: the panel of the rows p0 ... n-1 is
 // eliminated on a copy, column by column, to see which row holds the largest entry at each
@@ -253,13 +291,13 @@ void choose_pivots(Matrix& a, int n, int w, int p0, int pe, int* swaps) {
 
 }  // namespace
 
-bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged) {
+bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged, double* largest_u) {
     if (exchanged) *exchanged = false;
-    return eliminate(a, n, w, nullptr, nullptr, exchanged);
+    return eliminate(a, n, w, nullptr, nullptr, exchanged, largest_u);
 }
 
-bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& multipliers) {
-    return eliminate(a, n, w, nullptr, &multipliers);
+bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& factors, double& largest_u) {
+    return eliminate(a, n, w, nullptr, &factors, nullptr, &largest_u);
 }
 
 bool eliminate_forward_pivoting(Matrix& a, int n, int* swaps) {
@@ -282,7 +320,13 @@ void keep_multipliers(const Workspace& ws, Matrix& keep, int n, int p0, int kp) 
     });
 }
 
-bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep, bool* exchanged) {
+bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep, bool* exchanged,
+               double* largest_u) {
+    if (largest_u) {
+        *largest_u = n > 0 ? std::fabs(a[0][0]) : 0;
+        if (n > 0 && !std::isfinite(a[0][0])) *largest_u = NAN;
+        if (keep && n == 1) (*keep)[0][0] = a[0][0];
+    }
     if (n < 2) return true;
     const RowKernels& K = row_kernels();
     // With w == n only the determinant is wanted: columns at or left of a pivot are never
@@ -337,9 +381,22 @@ bool eliminate(Matrix& a, int n, int w, int* swaps, Matrix* keep, bool* exchange
         b.whole = whole;
         if (whole) b.out.add(0, p0);
         b.out.add(pe, w);
+        if (largest_u) {
+            // The pivot rows' panel part is finished by A; the rest as B finishes it.
+            b.keep_u = true;
+            b.upper = keep;
+            b.u_end = n;
+            b.largest = keep_rows(ws.rows.data(), b.piv, b.kp, p0, pe, keep);
+        }
         apply_block(K, ws, b);
+        if (largest_u) *largest_u = larger(*largest_u, b.largest);
         if (keep) keep_multipliers(ws, *keep, n, p0, b.kp);
         p0 = p1;
+    }
+    if (largest_u) {
+        // The last row, never a pivot row here, holds U's last entry.
+        const int last[] = {n - 1};
+        *largest_u = larger(*largest_u, keep_rows(ws.rows.data(), last, 1, n - 1, n, keep));
     }
     return true;
 }
@@ -393,13 +450,27 @@ void eliminate_backward(Matrix& a, int n, int w) {
     }
 }
 
-void normalise_rows(Matrix& a, int n, int w) {
+void normalise_rows(Matrix& a, int n, int w, double* identity_off) {
     const RowKernels& K = row_kernels();
     int parts = parts_for(static_cast<double>(n) * w * 4, n);
+    std::vector<double> off(identity_off ? parts : 0, 0.0);
     run_parts(parts, [&](int p) {
+        double worst = 0;
+        bool nan = false;
         for (int j = part_start(n, parts, p); j < part_start(n, parts, p + 1); ++j) {
             double* rj = a[j];
             K.divide(rj, rj[j], 0, w);
+            if (!identity_off) continue;
+            // The row is still in L1: its distance from the identity's costs no pass.
+            for (int k = 0; k < n; ++k) {
+                const double v = std::fabs(rj[k] - (j == k ? 1.0 : 0.0));
+                worst = v > worst ? v : worst;
+                nan |= v != v;
+            }
         }
+        if (identity_off) off[p] = nan ? NAN : worst;
     });
+    if (!identity_off) return;
+    *identity_off = 0;
+    for (double v : off) *identity_off = larger(*identity_off, v);
 }

@@ -21,13 +21,17 @@ double elimination_workspace_doubles(double n, double w);
 // With w == n, pivot i updates only the columns right of it, so afterwards (without an
 // exchange) a[j][i], j > i, still holds the entry that pivot i eliminated: a[j][i] / a[i][i]
 // is the multiplier used, bit for bit.
-bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged = nullptr);
+// largest_u, when given, receives U's largest |entry| (NaN where one is a NaN or infinite),
+// found as each row of U is finished rather than by another pass.
+bool eliminate_forward(Matrix& a, int n, int w, bool* exchanged = nullptr,
+                       double* largest_u = nullptr);
 
-// The same, bit for bit, and each multiplier f[j][i] it used also goes to multipliers[j][i]
-// (j > i; multipliers is n x n, its other entries untouched), so that multipliers and U are
-// the factors of A = L U. Where a zero pivot made a row exchange, multipliers is emptied
-// (0 rows): its rows no longer match.
-bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& multipliers);
+// The same, bit for bit, and each multiplier f[j][i] it used also goes to factors[j][i]
+// (j > i) and U (a[i][k], i <= k < n) to factors[i][k] as each row of it is finished (factors
+// is n x n), so that factors holds A = L U without another pass over the matrix. largest_u:
+// U's largest |entry|, NaN where one is a NaN or infinite. Where a zero pivot made a row
+// exchange, factors is emptied (0 rows): its rows no longer match; largest_u still holds.
+bool eliminate_forward_keeping(Matrix& a, int n, int w, Matrix& factors, double& largest_u);
 
 // Forward elimination of the order-n matrix a (only right of each pivot, as for the
 // determinant) with partial pivoting: before each pivot i is used, the row at or below it with
@@ -45,4 +49,6 @@ double diagonal_product(const Matrix& a, int n);
 void eliminate_backward(Matrix& a, int n, int w);
 
 // Divides every row j by its own diagonal element a[j][j], taken before the row changes.
-void normalise_rows(Matrix& a, int n, int w);
+// identity_off, when given, receives the largest |a[j][k] - (j == k)| over k < n afterwards
+// (NaN where one is a NaN): how far the left part is from the identity.
+void normalise_rows(Matrix& a, int n, int w, double* identity_off = nullptr);

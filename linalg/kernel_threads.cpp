@@ -1,11 +1,20 @@
 // A fixed pool of workers woken for each call of run_parts. Parts are taken from a shared
 // counter, so a slow worker (the machine may be busy) holds up no more than its own part.
+//
+// A product or an elimination calls run_parts tens of times in a row, a few hundred
+// microseconds apart: an idle worker first watches for the next call for a while (a wake-up
+// through the condition variable costs each of 14 workers its turn at the mutex, measured
+// 0.13 ms a call), offering its processor to others meanwhile, and only then sleeps. A
+// worker that comes to a call after its parts are all taken stays out of it: the call never
+// waits for a worker the system has not run yet.
 #include "linalg/kernel_threads.h"
 #include "platform/sync.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -25,30 +34,49 @@ int every_core() {
     return cores;
 }
 
+// How long an idle worker watches for the next call before it sleeps.
+constexpr auto kWatch = std::chrono::microseconds(300);
+
 class Pool {
 public:
     void run(int parts, int threads, const std::function<void(int, int)>& part) {
         grow(threads - 1);
-        {
-            std::lock_guard<PoolMutex> lock(mutex_);
-            job_ = &part;
-            parts_ = parts;
-            next_.store(0);
-            done_ = 0;
-            joined_ = 0;
-            helpers_ = std::min(threads - 1, static_cast<int>(workers_.size()));
-            ++generation_;
+        job_ = &part;
+        parts_ = parts;
+        next_.store(0, std::memory_order_relaxed);
+        done_.store(0, std::memory_order_relaxed);
+        const std::uint64_t call = ++calls_;
+        // The gate opens for this call: no worker inside yet, up to threads - 1 to come.
+        gate_.store(call << 32 | static_cast<std::uint64_t>(threads - 1) << 16);
+        posted_.fetch_add(1);
+        if (sleepers_.load() > 0) {
+            // Taken and let go so that no worker is between its check and its sleep.
+            { std::lock_guard<PoolMutex> lock(mutex_); }
+            wake_.notify_all();
         }
-        wake_.notify_all();
-        int finished = take_parts(0);
-        std::unique_lock<PoolMutex> lock(mutex_);
-        done_ += finished;
-        // Every helper of this call has joined and left before the next call may start.
-        finished_.wait(lock, [&] { return done_ == parts_ && joined_ == helpers_ && active_ == 0; });
-        job_ = nullptr;
+        take_parts(0);
+        // Every part done, then the gate shut with nobody inside: a late worker finds it
+        // shut and never reads this call's job.
+        wait_until([&] { return done_.load(std::memory_order_acquire) == parts_; });
+        for (;;) {
+            std::uint64_t g = gate_.load();
+            if ((g & 0xffff) == 0 && gate_.compare_exchange_weak(g, call << 32)) break;
+            cpu_relax();
+        }
     }
 
 private:
+    template <class Ready>
+    static void wait_until(Ready ready) {
+        for (int spin = 0; !ready(); ++spin) {
+            if (spin < 4096) {
+                cpu_relax();
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
     void grow(int count) {
         while (static_cast<int>(workers_.size()) < count) {
             int id = static_cast<int>(workers_.size());
@@ -56,46 +84,68 @@ private:
         }
     }
 
-    int take_parts(int slot) {
-        int finished = 0;
+    void take_parts(int slot) {
         for (;;) {
-            int p = next_.fetch_add(1);
-            if (p >= parts_) return finished;
+            int p = next_.fetch_add(1, std::memory_order_relaxed);
+            if (p >= parts_) return;
             if (!progress_cancelled()) (*job_)(p, slot);  // a cancelled block's parts are skipped
-            ++finished;
+            done_.fetch_add(1, std::memory_order_release);
         }
     }
 
-    void serve(int id) {
-        unsigned long seen = 0;
-        std::unique_lock<PoolMutex> lock(mutex_);
+    // Joins the open call if it has a place left: the slot, or 0.
+    int enter() {
+        std::uint64_t g = gate_.load();
         for (;;) {
-            wake_.wait(lock, [&] { return generation_ != seen; });
-            seen = generation_;
-            if (id >= helpers_) continue;
-            ++active_;
-            ++joined_;
-            lock.unlock();
-            int finished = take_parts(id + 1);
-            lock.lock();
-            done_ += finished;
-            --active_;
-            if (done_ == parts_ && joined_ == helpers_ && active_ == 0) finished_.notify_one();
+            const int room = static_cast<int>(g >> 16 & 0xffff);
+            if (room == 0) return 0;
+            // One place fewer, one worker more inside.
+            const std::uint64_t taken = g - (std::uint64_t{1} << 16) + 1;
+            if (gate_.compare_exchange_weak(g, taken)) return room;
+        }
+    }
+
+    void serve(int) {
+        unsigned seen = posted_.load();
+        for (;;) {
+            const auto since = std::chrono::steady_clock::now();
+            for (int spin = 1; posted_.load() == seen; ++spin) {
+                // A short spin, then the processor offered to whatever else may run on it.
+                if (spin < 1024) {
+                    cpu_relax();
+                } else {
+                    std::this_thread::yield();
+                }
+                if (spin % 64 == 0 && std::chrono::steady_clock::now() - since > kWatch) {
+                    std::unique_lock<PoolMutex> lock(mutex_);
+                    sleepers_.fetch_add(1);
+                    wake_.wait(lock, [&] { return posted_.load() != seen; });
+                    sleepers_.fetch_sub(1);
+                }
+            }
+            seen = posted_.load();
+            const int slot = enter();
+            if (slot == 0) continue;
+            take_parts(slot);
+            gate_.fetch_sub(1);
         }
     }
 
     std::vector<std::thread> workers_;
     PoolMutex mutex_;
     PoolCondition wake_;
-    PoolCondition finished_;
     const std::function<void(int, int)>* job_ = nullptr;
-    std::atomic<int> next_{0};
     int parts_ = 0;
-    int done_ = 0;
-    int active_ = 0;
-    int joined_ = 0;
-    int helpers_ = 0;
-    unsigned long generation_ = 0;
+    std::atomic<int> next_{0};
+    std::atomic<int> done_{0};
+    // Calls posted so far; what the idle workers watch.
+    std::atomic<unsigned> posted_{0};
+    std::atomic<int> sleepers_{0};
+    // The call's number (bits 32 up), the places left in it (bits 16-31) and the workers
+    // inside it (bits 0-15). A worker takes the place count as its slot, so slots
+    // 1 ... threads - 1 go to one worker each.
+    std::atomic<std::uint64_t> gate_{0};
+    std::uint64_t calls_ = 0;
 };
 
 // Made in place and never destroyed: a destructor run at exit must first be registered, and

@@ -15,8 +15,11 @@
 // factors, when given, receives the factors of A = L U that the forward elimination met (the
 // multipliers below the diagonal, U on and above it), or is left empty (0 rows) where a zero
 // pivot made a row exchange or A is singular; an n x n one given is filled in place.
+// identity_off, when given, receives how far the reduced left part is from I, as
+// normalise_rows finds it.
 bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)() = nullptr,
-                  double* largest_u = nullptr, Matrix* factors = nullptr);
+                  double* largest_u = nullptr, Matrix* factors = nullptr,
+                  double* identity_off = nullptr);
 
 // Solves A X = B for A of order n and B of n rows and m columns, showing every stage: the
 // augmented matrix [A | B], a pause, then [I | X] with "%.10f " or the singular message, and

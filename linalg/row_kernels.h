@@ -54,6 +54,18 @@ struct RowKernels {
     void (*eliminate_panel)(double* const* c, int m, const double* const* u, const int* piv,
                             int kp, int lo, int hi, bool whole, double* const* f);
 
+    // Compensated dot products (Ogita, Rump and Oishi's Dot2) of the rows a[0 .. m-1] of n
+    // columns with x, in four chains a row: chain t takes the columns k = t, t + 4, ... below
+    // n rounded down to a multiple of 4, then chain 0 the rest in order. Column k of row r:
+    //   p = a[r][k] * x[k];  e = (((ah xh - p) + ah xl) + al xh) + al xl, p's rounding error,
+    //     from (ah, al) = split(a[r][k]) and (xh, xl) = (x_hi[k], x_lo[k]) = split(x[k]);
+    //   (s, q) = two_sum(sum, -p);  sum = s;  err = err + ((q - e) - a[r][k] * tail[k]),
+    //     or err + (q - e) where tail (x's low part) is null;  mag = mag + |p| unless mag is
+    //     null.
+    // sum, err and mag hold the four chains of each row, [4 r + t], taken and left there.
+    void (*dot2)(const double* const* a, int m, int n, const double* x, const double* x_hi,
+                 const double* x_lo, const double* tail, double* sum, double* err, double* mag);
+
     // The width of the vectors, in bits (128 for the portable version: SSE2 on x86-64), and the
     // columns of one register tile.
     int bits;

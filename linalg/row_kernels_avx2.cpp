@@ -13,5 +13,5 @@
 
 const RowKernels row_kernels_avx2 = {sub_scaled_impl,  divide_impl,      pack_impl,
                                      apply_sub_impl,   apply_add_impl,   apply_first_impl,
-                                     eliminate_panel_impl, 8 * kLanes * 8,
+                                     eliminate_panel_impl, dot2_impl, 8 * kLanes * 8,
                                      kTileStrips * kStripWidth};

@@ -300,4 +300,127 @@ void eliminate_panel_impl(double* const* c, int m, const double* const* u, const
         for (int r = 0; r < m; ++r) c[r][lo + k] = p[k][r];
 }
 
+// dot2: four chains of a row side by side make one vector of four lanes; at 512 bits two
+// rows share a vector, x's four columns repeated in both halves. Every lane does the scalar
+// steps of RowKernels::dot2 in their order, so the bits are those of the plain loop.
+typedef double quad __attribute__((vector_size(32)));
+typedef long long quad_bits __attribute__((vector_size(32)));
+typedef long long vec_bits __attribute__((vector_size(NUMKIT_LANES * 8)));
+
+template <class V, class Bits>
+inline V magnitude(V v) {
+    Bits b;
+    std::memcpy(&b, &v, sizeof b);
+    b &= Bits{} + 0x7fffffffffffffffll;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// One column of one chain, as in the vector body.
+template <bool kTail, bool kMag>
+inline void dot2_step(double av, double xv, double xh, double xl, double tv, double& sum,
+                      double& err, double& mag) {
+    const double p = av * xv;
+    const double t = av * 134217729.0;
+    const double ah = t - (t - av), al = av - ah;
+    const double e = (((ah * xh - p) + ah * xl) + al * xh) + al * xl;
+    const double np = -p;
+    const double s = sum + np, bb = s - sum;
+    const double q = (sum - (s - bb)) + (np - bb);
+    sum = s;
+    err = kTail ? err + ((q - e) - av * tv) : err + (q - e);
+    if (kMag) mag = mag + __builtin_fabs(p);
+}
+
+// Rows a[0 .. R-1] (R = lanes of V / 4) over the columns [0, n4), n4 a multiple of 4.
+template <class V, class Bits, bool kTail, bool kMag>
+inline void dot2_rows(const double* const* a, int n4, const double* x, const double* x_hi,
+                      const double* x_lo, const double* tail, double* sum4, double* err4,
+                      double* mag4) {
+    constexpr int R = sizeof(V) / 32;
+    auto columns = [](const double* p) {
+        quad q;
+        std::memcpy(&q, p, sizeof q);
+        if constexpr (R == 2) {
+            return __builtin_shufflevector(q, q, 0, 1, 2, 3, 0, 1, 2, 3);
+        } else {
+            return q;
+        }
+    };
+    auto rows = [&](int k) {
+        if constexpr (R == 2) {
+            quad r0, r1;
+            std::memcpy(&r0, a[0] + k, sizeof r0);
+            std::memcpy(&r1, a[1] + k, sizeof r1);
+            return __builtin_shufflevector(r0, r1, 0, 1, 2, 3, 4, 5, 6, 7);
+        } else {
+            quad r0;
+            std::memcpy(&r0, a[0] + k, sizeof r0);
+            return r0;
+        }
+    };
+    V sum, err, mag;
+    std::memcpy(&sum, sum4, sizeof sum);
+    std::memcpy(&err, err4, sizeof err);
+    if (kMag) std::memcpy(&mag, mag4, sizeof mag);
+    const V split_factor = V{} + 134217729.0;
+    for (int k = 0; k < n4; k += 4) {
+        const V av = rows(k), xv = columns(x + k);
+        const V p = av * xv;
+        const V t = av * split_factor;
+        const V ah = t - (t - av), al = av - ah;
+        const V xh = columns(x_hi + k), xl = columns(x_lo + k);
+        const V e = (((ah * xh - p) + ah * xl) + al * xh) + al * xl;
+        const V np = -p;
+        const V s = sum + np, bb = s - sum;
+        const V q = (sum - (s - bb)) + (np - bb);
+        sum = s;
+        if constexpr (kTail) {
+            err = err + ((q - e) - av * columns(tail + k));
+        } else {
+            err = err + (q - e);
+        }
+        if constexpr (kMag) mag = mag + magnitude<V, Bits>(p);
+    }
+    std::memcpy(sum4, &sum, sizeof sum);
+    std::memcpy(err4, &err, sizeof err);
+    if (kMag) std::memcpy(mag4, &mag, sizeof mag);
+}
+
+template <bool kTail, bool kMag>
+void dot2_of(const double* const* a, int m, int n, const double* x, const double* x_hi,
+             const double* x_lo, const double* tail, double* sum, double* err, double* mag) {
+    const int n4 = n / 4 * 4;
+    int r = 0;
+#if NUMKIT_LANES == 8
+    for (; r + 2 <= m; r += 2)
+        dot2_rows<vec, vec_bits, kTail, kMag>(a + r, n4, x, x_hi, x_lo, tail, sum + 4 * r,
+                                              err + 4 * r, kMag ? mag + 4 * r : nullptr);
+#endif
+    for (; r < m; ++r)
+        dot2_rows<quad, quad_bits, kTail, kMag>(a + r, n4, x, x_hi, x_lo, tail, sum + 4 * r,
+                                                err + 4 * r, kMag ? mag + 4 * r : nullptr);
+    for (r = 0; r < m; ++r) {
+        double unused = 0;
+        for (int k = n4; k < n; ++k)
+            dot2_step<kTail, kMag>(a[r][k], x[k], x_hi[k], x_lo[k], kTail ? tail[k] : 0.0,
+                                   sum[4 * r], err[4 * r], kMag ? mag[4 * r] : unused);
+    }
+}
+
+void dot2_impl(const double* const* a, int m, int n, const double* x, const double* x_hi,
+               const double* x_lo, const double* tail, double* sum, double* err, double* mag) {
+    if (tail) {
+        if (mag) {
+            dot2_of<true, true>(a, m, n, x, x_hi, x_lo, tail, sum, err, mag);
+        } else {
+            dot2_of<true, false>(a, m, n, x, x_hi, x_lo, tail, sum, err, mag);
+        }
+    } else if (mag) {
+        dot2_of<false, true>(a, m, n, x, x_hi, x_lo, tail, sum, err, mag);
+    } else {
+        dot2_of<false, false>(a, m, n, x, x_hi, x_lo, tail, sum, err, mag);
+    }
+}
+
 }  // namespace

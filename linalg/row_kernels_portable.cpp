@@ -4,5 +4,5 @@
 
 const RowKernels row_kernels_portable = {sub_scaled_impl,  divide_impl,      pack_impl,
                                          apply_sub_impl,   apply_add_impl,   apply_first_impl,
-                                         eliminate_panel_impl, 128,
+                                         eliminate_panel_impl, dot2_impl, 128,
                                          kTileStrips * kStripWidth};

@@ -20,31 +20,28 @@
 #include "linalg/matrix_io.h"
 
 bool gauss_jordan(Matrix& c, int n, int w, void (*between_stages)(), double* largest_u,
-                  Matrix* factors) {
-    // Forward and backward elimination each take about n^2 w / 2 multiply-adds.
+                  Matrix* factors, double* identity_off) {
+    // Forward and backward elimination each take about n^2 w / 2 multiply-adds. U's largest
+    // entry (and U itself, for the factors) is kept as the elimination finishes each row.
     {
         ProgressStage forward(0.0, 0.5);
+        double largest = 0;
         if (factors) {
             if (factors->rows != n || factors->cols != n) *factors = Matrix::uncleared(n, n);
-            if (!eliminate_forward_keeping(c, n, w, *factors)) {
+            if (!eliminate_forward_keeping(c, n, w, *factors, largest)) {
                 *factors = Matrix();
                 return false;
             }
-        } else if (!eliminate_forward(c, n, w)) {
+        } else if (!eliminate_forward(c, n, w, nullptr, largest_u ? &largest : nullptr)) {
             return false;
         }
-    }
-    if (factors && factors->rows) {
-        const double largest = keep_upper(c, n, *factors);
         if (largest_u) *largest_u = largest;
-    } else if (largest_u) {
-        *largest_u = largest_upper(c, n, n);
     }
     if (between_stages) between_stages();
     if (diagonal_product(c, n) == 0.0) return false;
     ProgressStage backward(0.5, 1.0);
     eliminate_backward(c, n, w);
-    normalise_rows(c, n, w);
+    normalise_rows(c, n, w, identity_off);
     return true;
 }
 
@@ -73,8 +70,8 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m,
     if (!finite) largest_a = largest_b = NAN;
     print_text("那么增广矩阵是：\n");
     print_matrix(c, n, w, 2, "  ");
-    double largest_u = 0;
-    const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u);
+    double largest_u = 0, identity_off = -1;
+    const bool regular = gauss_jordan(c, n, w, pause_screen, &largest_u, nullptr, &identity_off);
     ExactReduced exact;
     if (typed_a && typed_b && n <= kExactOrder)
         exact = exact_solution_check(*typed_a, n, *typed_b, m, regular ? &c : nullptr,
@@ -95,7 +92,8 @@ void solve_augmented(const Matrix& A, int n, const Matrix& B, int m,
         return;
     }
     CheckedSolution checked =
-        check_solution(A, n, B, m, {c, regular, largest_u}, {largest_a, largest_b});
+        check_solution(A, n, B, m, {c, regular, largest_u, identity_off},
+                       {largest_a, largest_b});
     if (checked.singular || (!regular && !checked.replaced)) {
         print_text("该矩阵的行列式值为0(秩小于矩阵的阶数)，所以系数矩阵的逆矩阵不存在！");
         if (!checked.warning.empty()) print_text("\n" + checked.warning);

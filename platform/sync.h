@@ -37,3 +37,10 @@ private:
 using PoolMutex = std::mutex;
 using PoolCondition = std::condition_variable;
 #endif
+
+// A spinning wait's pause: lets the core's other thread run and saves power meanwhile.
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}

@@ -18,11 +18,11 @@ windows=(g++-mingw-w64-x86-64-posix wine wine64)
 fuzz=(clang libclang-rt-14-dev)
 # The suite: GoogleTest, the window's tests on Xvfb (XTEST types into it), the references
 # (numpy, mpmath), the terminal emulator and locales of the terminal tests, the package and
-# install checks.
+# install checks; threadpoolctl names the OpenBLAS kernel numpy ran in the benchmark.
 tests=(
   libgtest-dev
   xvfb xauth libxtst-dev
-  python3-numpy python3-mpmath libopenblas0-pthread
+  python3-numpy python3-mpmath libopenblas0-pthread python3-threadpoolctl
   python3-pyte locales tmux
   dpkg-dev groff man-db desktop-file-utils
 )

@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "linalg/determinant.h"
+#include "linalg/kernel_threads.h"
 #include "poly/coefficient_input.h"
 #include "poly/hurwitz.h"
 #include "tests/dialogue.h"
@@ -157,11 +158,14 @@ TEST(HurwitzScreen, LeadingCoefficientThatIsNotPositiveIsAskedAgain) {
 // (NaN would otherwise end as "unstable"), the rest of its line dropped, and that
 // coefficient read again; here the polynomial is s^2 + 3s + 2 each time.
 TEST(HurwitzScreen, NonFiniteCoefficientsAreRefusedAndReadAgain) {
-    for (const char* typed : {"nan 1 1\n1 3 2", "1 inf 1\n3 2", "1 3 -inf\n2", "1 3 1e400\n2",
-                              "-nan\n1 3 2"}) {
+    // The whole list is typed again where the refused one was not its first.
+    const std::string again = "（请从第一个数重新输入）";
+    for (const char* typed : {"nan 1 1\n1 3 2", "1 inf 1\n1 3 2", "1 3 -inf\n1 3 2",
+                              "1\n3 1e400\n1 3 2", "-nan\n1 3 2"}) {
         std::string input = std::string("2\n") + typed + "\n0\n";
+        bool first = typed[0] == 'n' || typed[0] == '-';
         EXPECT_EQ(dialogue(input, hurwitz_screen),
-                  kAsk + coefficient_prompt(3) + kNotFinite +
+                  kAsk + coefficient_prompt(3) + kNotFinite + (first ? "" : again) +
                       result("3.00  0.00  \n1.00  2.00  \n", "D1=3.00  D2=6.00  ", true) + kAsk)
             << typed;
     }
@@ -348,6 +352,42 @@ Checked run_screen_on(const std::vector<double>& a) {
 // The stated elimination loses printed digits at degree 10, prints inf from 46 on and calls
 // the system unstable at 62. Every verdict is now right and every minor printed right or
 // warned; where minors lie beyond a double's range, the one warning line says so.
+// The exact minors split their primes and their minors over the threads: the same for any
+// count, on the one elimination and on the blocks a zero pivot leaves (small integers with
+// zeros among them), at degrees whose work is split.
+TEST(HurwitzExact, SameMinorsOnAnyNumberOfThreads) {
+    std::mt19937_64 rng(30);
+    std::uniform_int_distribution<int> decimals(5000, 20000), small(-1, 2);
+    std::vector<std::vector<double>> polys;
+    for (int n : {45, 90, 150}) {
+        std::vector<double> a(n + 1);
+        for (double& v : a) v = decimals(rng) / 1e4;
+        polys.push_back(a);
+        for (double& v : a) v = small(rng);
+        a[0] = 1;
+        polys.push_back(a);
+    }
+    for (const auto& a : polys) {
+        const int n = static_cast<int>(a.size()) - 1;
+        std::vector<std::vector<MinorBound>> runs;
+        for (int threads : {1, 3, 0}) {
+            set_kernel_threads(threads);
+            runs.emplace_back();
+            ASSERT_TRUE(hurwitz_minors_exact(a.data(), n, runs.back(), 2e9)) << n;
+        }
+        set_kernel_threads(0);
+        for (std::size_t t = 1; t < runs.size(); ++t)
+            for (int k = 0; k < n; ++k) {
+                const MinorBound &x = runs[0][k], &y = runs[t][k];
+                ASSERT_TRUE(x.known && y.known);
+                EXPECT_EQ(x.sign, y.sign) << "D" << k + 1 << " of degree " << n;
+                EXPECT_EQ(bits(x.value), bits(y.value)) << "D" << k + 1 << " of degree " << n;
+                EXPECT_EQ(bits(x.low), bits(y.low)) << "D" << k + 1 << " of degree " << n;
+                EXPECT_EQ(bits(x.error), bits(y.error)) << "D" << k + 1 << " of degree " << n;
+            }
+    }
+}
+
 TEST(HurwitzScreen, BinomialPolynomialsGetTheExactVerdictAndRightOrWarnedMinors) {
     struct Case {
         int n;

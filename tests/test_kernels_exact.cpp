@@ -18,6 +18,7 @@
 #include "linalg/product.h"
 #include "linalg/row_kernels.h"
 #include "platform/cpu.h"
+#include "platform/double_double.h"
 #include "tests/cpu_profiles.h"
 
 // Run again as if on each processor profile (make test's CpuProfile.*).
@@ -341,16 +342,39 @@ TEST_P(EveryThreadCount, GaussJordanMatchesPlainLoop) {
                 eliminate_backward(fast, n, w);
                 plain_backward(plain, n, w);
                 ASSERT_EQ(first_difference(fast, plain, n, w), "") << "backward";
-                normalise_rows(fast, n, w);
+                double off = -1;
+                normalise_rows(fast, n, w, &off);
                 plain_normalise(plain, n, w);
                 ASSERT_EQ(first_difference(fast, plain, n, w), "") << "normalised";
+                // How far the left part is from I, found on the way.
+                double want = 0;
+                for (int i = 0; i < n && !std::isnan(want); ++i)
+                    for (int k = 0; k < n; ++k) {
+                        const double v = std::fabs(plain[i][k] - (i == k ? 1.0 : 0.0));
+                        if (std::isnan(v)) want = NAN;
+                        if (std::isnan(v)) break;
+                        want = std::fmax(want, v);
+                    }
+                EXPECT_TRUE(std::isnan(want) ? std::isnan(off) : off == want) << off << " vs " << want;
             }
         }
     }
 }
 
-// The solver's forward elimination keeping its multipliers for the check: the same bits, and
-// each multiplier the one the plain loop used; none kept once a zero pivot exchanged rows.
+// The largest |U entry| of an eliminated matrix, NaN where one is a NaN or infinite.
+double plain_largest_upper(const Matrix& u, int n) {
+    double m = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = i; k < n; ++k) {
+            if (!std::isfinite(u[i][k])) return NAN;
+            m = std::fmax(m, std::fabs(u[i][k]));
+        }
+    return m;
+}
+
+// The solver's forward elimination keeping its factors for the check: the same bits, each
+// multiplier the one the plain loop used and U the plain loop's, with its largest entry; no
+// factors kept once a zero pivot exchanged rows, but the largest entry still.
 TEST_P(EveryThreadCount, ForwardEliminationKeepsItsMultipliers) {
     for (Kind kind : kKinds) {
         for (int n : kOrders) {
@@ -359,16 +383,21 @@ TEST_P(EveryThreadCount, ForwardEliminationKeepsItsMultipliers) {
             Matrix fast = test_matrix(kind, n, w, 4000 + n);
             Matrix plain = fast.copy();
             Matrix kept(n, n), used(n, n);
-            bool ok_fast = eliminate_forward_keeping(fast, n, w, kept);
+            double largest = -1;
+            bool ok_fast = eliminate_forward_keeping(fast, n, w, kept, largest);
             bool ok_plain = plain_forward(plain, n, w, &used);
             ASSERT_EQ(ok_fast, ok_plain);
             if (!ok_plain) continue;
             ASSERT_EQ(first_difference(fast, plain, n, w), "");
+            const double want = plain_largest_upper(plain, n);
+            EXPECT_TRUE(std::isnan(want) ? std::isnan(largest) : largest == want)
+                << largest << " vs " << want;
             if (exchanges > 0) {
                 EXPECT_EQ(kept.rows, 0);
                 continue;
             }
             ASSERT_EQ(kept.rows, n);
+            ASSERT_EQ(first_difference(kept, plain, n, n, [](int i) { return i; }), "");
             for (int j = 0; j < n; ++j) {
                 for (int i = 0; i < j; ++i) {
                     if (std::isnan(kept[j][i]) && std::isnan(used[j][i])) continue;
@@ -456,6 +485,86 @@ TEST(RowKernels, EveryWidthAgreesWithPortable) {
         EXPECT_EQ(first_difference(c1, c2, m, cols), "");
         EXPECT_EQ(first_difference(g1, g2, m, kb), "");
     }
+}
+
+// The four chains of RowKernels::dot2, written from the double-double steps, one column after
+// another: the chains of a row never meet, so doing them side by side and two rows a vector
+// must give these bits.
+void plain_dot2(const double* a, int n, const double* x, const double* tail, double* sum,
+                double* err, double* mag) {
+    auto add = [&](int t, int k) {
+        const double p = a[k] * x[k];
+        const DoubleDouble as = split(a[k]), xs = split(x[k]);
+        const double e = ((as.hi * xs.hi - p) + as.hi * xs.lo + as.lo * xs.hi) + as.lo * xs.lo;
+        const DoubleDouble q = two_sum(sum[t], -p);
+        sum[t] = q.hi;
+        err[t] += tail ? q.lo - e - a[k] * tail[k] : q.lo - e;
+        if (mag) mag[t] += std::fabs(p);
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (int t = 0; t < 4; ++t) add(t, k + t);
+    for (; k < n; ++k) add(0, k);
+}
+
+// Every width, the one the pinned profile chooses among them, at every tail of columns and
+// an odd count of rows, with and without x's low part and the sums of |products|; entries of
+// every size, with an infinity, a NaN, -0 and a subnormal among them.
+TEST(RowKernels, CompensatedDotMatchesPlainChains) {
+    std::vector<const RowKernels*> versions = {&row_kernels_portable, &row_kernels()};
+    if (cpu_info().avx2) versions.push_back(&row_kernels_avx2);
+    if (cpu_info().avx512f) versions.push_back(&row_kernels_avx512);
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> mant(-1.0, 1.0);
+    std::uniform_int_distribution<int> expo(-60, 60);
+    const int rows = 5, cols = 71;
+    Matrix a(rows, cols);
+    std::vector<double> x(cols), tail(cols), x_hi(cols), x_lo(cols);
+    for (int i = 0; i < rows; ++i)
+        for (int k = 0; k < cols; ++k) a[i][k] = std::ldexp(mant(gen), expo(gen));
+    for (int k = 0; k < cols; ++k) {
+        x[k] = std::ldexp(mant(gen), expo(gen));
+        tail[k] = x[k] * 0x1p-60 * mant(gen);
+        const DoubleDouble h = split(x[k]);
+        x_hi[k] = h.hi;
+        x_lo[k] = h.lo;
+    }
+    Matrix special = a.copy();
+    special[1][9] = std::numeric_limits<double>::infinity();
+    special[2][3] = std::numeric_limits<double>::quiet_NaN();
+    special[3][0] = -0.0;
+    special[4][6] = 1e-310;
+    for (const RowKernels* K : versions)
+        for (const Matrix* m : {&a, &special})
+            for (int n : {0, 1, 3, 4, 5, 8, 31, 64, 66, 71})
+                for (int r : {1, 2, 5})
+                    for (bool with_tail : {false, true})
+                        for (bool with_mag : {false, true}) {
+                            SCOPED_TRACE(std::to_string(K->bits) + " bits, n " + std::to_string(n) +
+                                         ", rows " + std::to_string(r) + (with_tail ? ", tail" : "") +
+                                         (with_mag ? ", mag" : ""));
+                            std::vector<double> s1(4 * r), e1(4 * r), g1(4 * r);
+                            for (int i = 0; i < 4 * r; ++i) {
+                                s1[i] = mant(gen);
+                                e1[i] = mant(gen) * 0x1p-55;
+                                g1[i] = std::fabs(mant(gen));
+                            }
+                            std::vector<double> s2 = s1, e2 = e1, g2 = g1;
+                            std::vector<const double*> rp(r);
+                            for (int i = 0; i < r; ++i) {
+                                rp[i] = (*m)[i];
+                                plain_dot2((*m)[i], n, x.data(), with_tail ? tail.data() : nullptr,
+                                           &s2[4 * i], &e2[4 * i], with_mag ? &g2[4 * i] : nullptr);
+                            }
+                            K->dot2(rp.data(), r, n, x.data(), x_hi.data(), x_lo.data(),
+                                    with_tail ? tail.data() : nullptr, s1.data(), e1.data(),
+                                    with_mag ? g1.data() : nullptr);
+                            for (int i = 0; i < 4 * r; ++i) {
+                                ASSERT_TRUE(same(s1[i], s2[i])) << i << ": " << s1[i] << " " << s2[i];
+                                ASSERT_TRUE(same(e1[i], e2[i])) << i << ": " << e1[i] << " " << e2[i];
+                                ASSERT_TRUE(same(g1[i], g2[i])) << i << ": " << g1[i] << " " << g2[i];
+                            }
+                        }
 }
 
 // A profile's instruction sets choose the kernels where this processor has them too, and fall

@@ -61,6 +61,8 @@ struct StatedReduction {
     const Matrix& reduced;  // [I | X] where it found A regular (otherwise not read)
     bool regular;           // false: it called A singular
     double largest_u;       // the largest |entry| of U after its forward elimination
+    double identity_off = -1;  // the largest |reduced[i][k] - (i == k)|, k < n, as its last
+                               // pass found it (NaN for a NaN); negative: not found
 };
 
 // What the reader found of the typed A and B: their largest |entry|, NaN where one is a NaN

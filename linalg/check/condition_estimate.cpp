@@ -42,8 +42,9 @@ void subtract_dots(const Matrix& lu, std::vector<double>* const* x, int vectors,
                    int k0, int k1) {
     if (k0 >= k1 || i0 >= i1) return;
     const int rows = i1 - i0;
-    // A pass over memory: counted as several operations an element.
-    const int parts = parts_for(1.0 * vectors * rows * (k1 - k0), rows);
+    // A pass over memory: counted as several operations an element (as one, a block's rows
+    // stayed on one thread up to order 2048, where the factors no longer sit in any cache).
+    const int parts = parts_for(8.0 * vectors * rows * (k1 - k0), rows);
     run_parts(parts, [&](int p) {
         for (int i = i0 + part_start(rows, parts, p); i < i0 + part_start(rows, parts, p + 1); ++i)
             for (int v = 0; v < vectors; ++v) {
@@ -83,7 +84,7 @@ void subtract_rows(const Matrix& lu, std::vector<double>* const* x, int vectors,
                    int k0, int k1) {
     if (k0 >= k1 || i0 >= i1) return;
     const int columns = k1 - k0, units = (columns + 7) / 8;
-    const int parts = parts_for(1.0 * vectors * (i1 - i0) * columns, units);
+    const int parts = parts_for(8.0 * vectors * (i1 - i0) * columns, units);
     run_parts(parts, [&](int p) {
         const int c0 = k0 + part_start(units, parts, p) * 8;
         const int c1 = std::min(k1, k0 + part_start(units, parts, p + 1) * 8);

@@ -129,8 +129,3 @@ KeptMatrix keep_for_check(const Matrix& a, int n) {
     kept.margin = n > 0 ? *std::min_element(margins.begin(), margins.end()) : 0;
     return kept;
 }
-
-double keep_upper(const Matrix& a, int n, Matrix& factors) {
-    return largest_over(a, n, n, [](int i) { return i; },
-                        [&](int i) { std::copy(a[i] + i, a[i] + n, factors[i] + i); });
-}

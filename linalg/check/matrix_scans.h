@@ -22,10 +22,6 @@ double largest_entry(const Matrix& a, int n, int w);
 // The largest |a[i][k]| over i <= k < w, rows 0 ... n-1: U after forward elimination.
 double largest_upper(const Matrix& a, int n, int w);
 
-// Copies U (on and above the diagonal of the forward-eliminated a) into factors and returns
-// its largest |entry| as largest_upper does.
-double keep_upper(const Matrix& a, int n, Matrix& factors);
-
 // The factors the forward elimination of a determinant left, summed up in one pass: U on and
 // above the diagonal, and below it a[j][k], j > k, the entry pivot k eliminated, which divided
 // by the pivot is the multiplier L[j][k] used, bit for bit.

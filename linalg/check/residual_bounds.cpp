@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "console/progress.h"
+#include "linalg/check/matrix_scans.h"
 #include "linalg/check/rounding_bounds.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/product.h"
+#include "linalg/row_kernels.h"
 #include "platform/double_double.h"
 
 namespace {
@@ -109,54 +111,56 @@ bool narrow_residual_bounds(const Matrix& a, int n, const Matrix* b, const Matri
                             const std::vector<int>& columns, double u_a, double u_b,
                             std::vector<double>& column) {
     if (columns.empty()) return true;
-    double big_a = 0;
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) {
-            const double v = std::fabs(a[i][k]);
-            if (!(v <= big_a)) big_a = v;
-        }
+    // On the kernel threads; NaN for a NaN or an infinity.
+    const double big_a = largest_entry(a, n, n);
     if (!(big_a < kLargest)) return false;
     const double g = gamma_of(n + 4);
     const double g2 = 2 * g * g;
-    std::vector<double> xv(n);
-    std::vector<DoubleDouble> halves(n);
+    std::vector<double> xv(n), x_hi(n), x_lo(n);
+    const RowKernels& K = row_kernels();
     for (int c : columns) {
         for (int k = 0; k < n; ++k) xv[k] = x[k][x0 + c];
         if (!(largest_of(x, n, x0 + c, 1) < kLargest)) return false;
-        for (int k = 0; k < n; ++k) halves[k] = split(xv[k]);
+        for (int k = 0; k < n; ++k) {
+            const DoubleDouble h = split(xv[k]);
+            x_hi[k] = h.hi;
+            x_lo[k] = h.lo;
+        }
         const int parts = parts_for(30.0 * n * n, n);
         std::vector<double> part_rho(parts, 0.0);
         run_parts(parts, [&](int p) {
             double rho = 0;
-            for (int i = part_start(n, parts, p); i < part_start(n, parts, p + 1); ++i) {
-                const double bi = b ? (*b)[i][c] : (i == c ? 1.0 : 0.0);
-                const double* ai = a[i];
-                // Four compensated sums side by side; the errors of the products and the
-                // sums gathered in plain sums beside them.
-                double sum[4] = {bi, 0, 0, 0}, err[4] = {0, 0, 0, 0}, abs[4] = {0, 0, 0, 0};
-                auto add = [&](int t, int k) {
-                    const double av = ai[k];
-                    const double pr = av * xv[k];
-                    const DoubleDouble as = split(av), xk = halves[k];
-                    const double e = ((as.hi * xk.hi - pr) + as.hi * xk.lo + as.lo * xk.hi) +
-                                     as.lo * xk.lo;
-                    const DoubleDouble q = two_sum(sum[t], -pr);
-                    sum[t] = q.hi;
-                    err[t] += q.lo - e;
-                    abs[t] += std::fabs(pr);
-                };
-                int k = 0;
-                for (; k + 4 <= n; k += 4)
-                    for (int t = 0; t < 4; ++t) add(t, k + t);
-                for (; k < n; ++k) add(0, k);
-                const DoubleDouble s = (two_sum(sum[0], sum[1]) + two_sum(sum[2], sum[3])) +
-                                       ((err[0] + err[1]) + (err[2] + err[3]));
-                const double r = s.hi + s.lo;
-                // Each |product| errs by u, and the sum of n of them by gamma_n: S_i bound.
-                const double sa = ((abs[0] + abs[1]) + (abs[2] + abs[3])) * (1 + g);
-                const double t = (1 + 4 * kUnit) * std::fabs(r) + (g2 + (b ? u_b : 0.0)) * std::fabs(bi) +
-                                 (g2 + u_a) * sa + (n + 4) * 16 * kEta;
-                rho = t > rho || t != t ? t : rho;
+            // Four compensated sums side by side a row (RowKernels::dot2), the sums of the
+            // |products| beside them, a few rows at a time.
+            constexpr int kRows = 8;
+            const double* rows[kRows];
+            double sum[4 * kRows], err[4 * kRows], abs[4 * kRows];
+            const int end = part_start(n, parts, p + 1);
+            for (int i0 = part_start(n, parts, p); i0 < end; i0 += kRows) {
+                const int m = std::min(kRows, end - i0);
+                for (int r = 0; r < m; ++r) {
+                    const int i = i0 + r;
+                    rows[r] = a[i];
+                    for (int t = 0; t < 4; ++t) sum[4 * r + t] = err[4 * r + t] = abs[4 * r + t] = 0;
+                    sum[4 * r] = b ? (*b)[i][c] : (i == c ? 1.0 : 0.0);
+                }
+                K.dot2(rows, m, n, xv.data(), x_hi.data(), x_lo.data(), nullptr, sum, err, abs);
+                for (int r = 0; r < m; ++r) {
+                    const int i = i0 + r;
+                    const double bi = b ? (*b)[i][c] : (i == c ? 1.0 : 0.0);
+                    const double* su = sum + 4 * r;
+                    const double* er = err + 4 * r;
+                    const double* ab = abs + 4 * r;
+                    const DoubleDouble s = (two_sum(su[0], su[1]) + two_sum(su[2], su[3])) +
+                                           ((er[0] + er[1]) + (er[2] + er[3]));
+                    const double res = s.hi + s.lo;
+                    // Each |product| errs by u, and the sum of n of them by gamma_n: S_i bound.
+                    const double sa = ((ab[0] + ab[1]) + (ab[2] + ab[3])) * (1 + g);
+                    const double t = (1 + 4 * kUnit) * std::fabs(res) +
+                                     (g2 + (b ? u_b : 0.0)) * std::fabs(bi) + (g2 + u_a) * sa +
+                                     (n + 4) * 16 * kEta;
+                    rho = t > rho || t != t ? t : rho;
+                }
             }
             part_rho[p] = rho;
         });

@@ -62,9 +62,12 @@ std::vector<int> columns_in_doubt(const Matrix& stated, int n, int m, double mu,
 
 SolutionVerdict stated_solution_vouched(const Matrix& a, int n, const Matrix* b, int m,
                                         const Matrix& stated, bool a_inexact, bool b_inexact,
-                                        PrintsRight prints_right) {
+                                        PrintsRight prints_right, double identity_off) {
     SolutionVerdict out;
-    if (n < 1 || m < 1 || !identity_prints(stated, n)) return out;
+    // The "I" printed must be the identity's digits (within 0.4 of the last decimal's unit).
+    const bool found = identity_off >= 0 || std::isnan(identity_off);
+    if (n < 1 || m < 1 || !(found ? identity_off < 0.4e-10 : identity_prints(stated, n)))
+        return out;
     const double u_a = typed_unit(a_inexact), u_b = typed_unit(b_inexact && b);
     const RowScan rows = scan_rows(a, n, u_a);
     if (!rows.finite) return out;

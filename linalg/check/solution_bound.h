@@ -28,6 +28,8 @@ struct SolutionVerdict {
 
 // stated: [I | X], n x (n + m). b: n x m, or nullptr for the identity (m == n). a_inexact,
 // b_inexact: whether some typed number of A, of B did not convert to its double exactly.
+// identity_off: how far stated's left part is from I where the reduction found it as it
+// finished (normalise_rows; NaN for a NaN), or negative for a scan here.
 SolutionVerdict stated_solution_vouched(const Matrix& a, int n, const Matrix* b, int m,
                                         const Matrix& stated, bool a_inexact, bool b_inexact,
-                                        PrintsRight prints_right);
+                                        PrintsRight prints_right, double identity_off = -1);

@@ -147,7 +147,7 @@ CheckedSolution check_solution(const Matrix& a, int n, const Matrix& b, int m,
     if (n < 1 || std::isnan(largest_a) || std::isnan(largest_b)) return out;
     if (!small && stated && reduction.largest_u <= kGrowthLimit * largest_a &&
         stated_solution_vouched(a, n, is_identity(b, n, m) ? nullptr : &b, m, *stated, a.inexact,
-                                b.inexact, vouched)
+                                b.inexact, vouched, reduction.identity_off)
             .vouched)
         return out;
 
