@@ -298,6 +298,8 @@ void typed_line_taken() { line_taken.store(1); }
 void typed_line_editing(bool not_empty) { line_editing.store(not_empty ? 1 : 0); }
 void typed_screen_cleared() { line_taken.store(0); }
 
+bool typed_cancel_pending() { return input_cancelled.load() != 0; }
+
 bool typed_take_cancel() {
     if (!input_cancelled.exchange(0)) return false;
     line_editing.store(0);

@@ -88,6 +88,9 @@ void typed_screen_cleared();
 // On the reading thread, where the read waits: true once, when an interrupt abandoned what
 // was typed; the read then puts the cursor on a fresh line and throws Cancelled.
 bool typed_take_cancel();
+// Whether an interrupt has abandoned what was typed and the read has not yet seen it (any
+// thread; one atomic load): a console whose read the interrupt does not end wakes it.
+bool typed_cancel_pending();
 
 // The console primitives that wait for the person or the input (reads, pauses) hold the
 // running computation while they do; a cancellation already asked for is thrown first.
