@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linalg/check/product_check.h"
+#include "linalg/check/power_check.h"
 #include "linalg/matrix.h"
 
 // A (ra x ca) times B (rb x cb). The result, ra x cb, is made first. When ca == rb the

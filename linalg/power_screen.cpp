@@ -2,7 +2,7 @@
 // A^0 is the identity.
 #include "console/console.h"
 #include "console/progress.h"
-#include "linalg/check/product_check.h"
+#include "linalg/check/power_check.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
