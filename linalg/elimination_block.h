@@ -21,7 +21,7 @@ constexpr int kSub = 6;
 // (of 6 or 4 rows).
 constexpr int kRowUnit = 24;
 
-
+// Strips of kStripWidth columns that hold `columns` columns.
 inline int strips_of(int columns) { return (columns + kStripWidth - 1) / kStripWidth; }
 
 // Columns [k0, k1) and where their strips start among the packed pivot rows.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -62,32 +64,54 @@ std::string increment(std::string s) {
 Decimal typed_decimal(double x) {
     char text[64];
     char* end = std::to_chars(text, text + sizeof text, x).ptr;
+    return decimal_of(parse_typed_decimal(std::string_view(text, end - text), x));
+}
+
+Decimal decimal_of(const TypedDecimal& t) {
     Decimal v;
-    std::string digits;
-    int fraction = 0, exponent = 0;
-    bool after_point = false;
-    for (char* c = text; c < end; ++c) {
-        if (*c == '-') {
-            v.negative = true;
-        } else if (*c == '.') {
-            after_point = true;
-        } else if (*c == 'e') {
-            const char* e = c + 1;
-            if (e < end && *e == '+') ++e;
-            std::from_chars(e, end, exponent);
-            break;
-        } else {
-            digits += *c;
-            if (after_point) ++fraction;
-        }
+    v.negative = t.negative;
+    if (t.kind == TypedDecimal::binary) {
+        // x = m 2^e exactly: m 2^e, or m 5^-e 10^e for e < 0.
+        if (t.value == 0) return v;
+        int e;
+        const double f = std::frexp(std::fabs(t.value), &e);
+        std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(f, 53));
+        e -= 53;
+        for (; m; m /= kBase) v.digits.push_back(static_cast<std::uint32_t>(m % kBase));
+        // Factors below the base: 2^29 and 5^12.
+        Decimal factor;
+        factor.digits = {e >= 0 ? 1u << 29 : 244140625u};
+        const int step = e >= 0 ? 29 : 12;
+        int left = e >= 0 ? e : -e;
+        for (; left >= step; left -= step) v = v * factor;
+        std::uint32_t last = 1;
+        for (; left > 0; --left) last *= e >= 0 ? 2 : 5;
+        factor.digits = {last};
+        v = v * factor;
+        v.negative = t.negative;
+        v.exponent = e >= 0 ? 0 : e;
+        return v;
     }
-    v.exponent = exponent - fraction;
+    v.exponent = t.exp10;
+    const std::string& digits = t.digits;
     for (int hi = static_cast<int>(digits.size()); hi > 0; hi -= 9) {
         int lo = std::max(0, hi - 9);
         v.digits.push_back(static_cast<std::uint32_t>(std::stoul(digits.substr(lo, hi - lo))));
     }
     trim(v.digits);
     return v;
+}
+
+bool typed_as_shortest(const TypedDecimal& t) {
+    if (t.kind == TypedDecimal::not_finite) return true;
+    // Two decimals of at most 15 digits that read back as one normal double are one decimal.
+    if (t.kind == TypedDecimal::decimal && t.digits.size() <= 15 &&
+        (std::fabs(t.value) >= 0x1p-1022 || t.digits.empty()))
+        return true;
+    if (!std::isfinite(t.value)) return false;
+    Decimal difference = typed_decimal(t.value);
+    difference.negative = !difference.negative;
+    return (decimal_of(t) + difference).is_zero();
 }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {

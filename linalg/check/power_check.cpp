@@ -1,11 +1,13 @@
 // The power's check. The running power P_k = A^k of the stated products is held to A^k of
 // the numbers as typed, each entry of each step judged as the product's are
-// (linalg/check/product_check.cpp). With E_k a bound on |P_k - A^k| entrywise (A as typed),
+// (linalg/check/product_check.cpp, where also what "as typed" rests on where the reader did
+// not keep the text). With E_k a bound on |P_k - A^k| entrywise (A as typed),
 //     E_k <= |A| ((gamma_n + u) |P_(k-1)| + (1 + u) E_(k-1)),  E_1 = u |A|,
 // formed by one more product of non-negative matrices with the same kernel (its own
 // rounding taken as a factor 1 + 2 gamma_n); none where A's numbers are exact and the powers
-// stay exact (every sum below 2^(53 + g), g the lowest bits of A and P_(k-1)). Entries it leaves in doubt take the exact power in decimal where that
-// is small enough, and are warned otherwise.
+// stay exact (every sum below 2^(53 + g), g the lowest bits of A and P_(k-1)). Entries it
+// leaves in doubt take the exact power in decimal where that is small enough, and are warned
+// otherwise.
 #include "linalg/check/power_check.h"
 
 #include <algorithm>
@@ -28,7 +30,9 @@ struct PowerCheck::State {
     int exact_k = 0;
     bool exact_given_up = false;
     bool finite = true;  // A holds no infinity or NaN; otherwise nothing is judged
-    State(const Matrix& m, int order) : a(m), n(order) {}
+    const std::vector<TypedDecimal>* typed;  // A's numbers as typed, where the reader kept them
+    State(const Matrix& m, int order, const std::vector<TypedDecimal>* t)
+        : a(m), n(order), typed(t) {}
 
     // |A|, and E for P = A^k where the powers so far were exact (0) or, at k = 1, for A as
     // typed (u |A| where a number is not exactly what was typed).
@@ -52,7 +56,9 @@ struct PowerCheck::State {
         if (exact_k == 0) {
             typed_a.resize(static_cast<std::size_t>(n) * n);
             for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j) at(typed_a, i, j) = typed_decimal(a[i][j]);
+                for (int j = 0; j < n; ++j)
+                    at(typed_a, i, j) = typed ? decimal_of((*typed)[static_cast<std::size_t>(i) * n + j])
+                                              : typed_decimal(a[i][j]);
             exact_power = typed_a;
             exact_k = 1;
         }
@@ -114,7 +120,8 @@ struct PowerCheck::State {
     }
 };
 
-PowerCheck::PowerCheck(const Matrix& a, int n) : s_(std::make_unique<State>(a, n)) {
+PowerCheck::PowerCheck(const Matrix& a, int n, const std::vector<TypedDecimal>* typed)
+    : s_(std::make_unique<State>(a, n, typed)) {
     State& s = *s_;
     s.a_row_norm.resize(n);
     for (int i = 0; i < n; ++i) {
@@ -124,6 +131,9 @@ PowerCheck::PowerCheck(const Matrix& a, int n) : s_(std::make_unique<State>(a, n
         s.a_typed = s.a_typed && l.typed;
         s.finite = s.finite && l.finite;
     }
+    // A number typed otherwise than as its double's shortest decimal is not its double.
+    if (typed)
+        for (const TypedDecimal& t : *typed) s.a_typed = s.a_typed && typed_as_shortest(t);
     s.exact = s.a_typed;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "console/typed_decimal.h"
 #include "linalg/check/product_check.h"
 #include "linalg/matrix.h"
 
@@ -15,7 +17,8 @@ inline double power_check_doubles(double n) { return 4 * n * n; }
 // against the exact power of A as typed carried from each product to the next.
 class PowerCheck {
 public:
-    PowerCheck(const Matrix& a, int n);
+    // typed, where given, is A's numbers as typed (row-major; kept until the check ends).
+    PowerCheck(const Matrix& a, int n, const std::vector<TypedDecimal>* typed = nullptr);
     ~PowerCheck();
     // After next = A previous (the stated product): what to print for next, A^(k+1).
     ProductReport step(const Matrix& previous, const Matrix& next, int decimals);

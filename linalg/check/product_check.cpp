@@ -5,13 +5,21 @@
 // to doubles; the last term: products below the normal range), with T bounded by the
 // Cauchy-Schwarz product of the row's and the column's 2-norms, which costs O(n^2). Where
 // both the row and the column hold numbers that are exactly what was typed (doubles whose
-// decimal expansion has at most 15 significant digits) and every term is a multiple of
-// 2^(g_i + g_j) (their lowest bits), a T below 2^(53 + g_i + g_j) means no sum was rounded:
-// the entry is exact. An entry is right where no rounding boundary of its printed decimals
+// decimal expansion has at most 15 significant digits, typed as that) and every term is a
+// multiple of 2^(g_i + g_j) (their lowest bits), a T below 2^(53 + g_i + g_j) means no sum
+// was rounded: the entry is exact. An entry is right where no rounding boundary of its printed decimals
 // lies within its bound (beyond a double's precision: within half a unit of the ninth
 // significant digit, as the determinant's). The few entries that the bound leaves in doubt,
 // and those beyond a double's range, are summed exactly in decimal from the numbers as typed
-// (linalg/check/decimal.h), in parallel parts.
+// (linalg/check/decimal.h), in parallel parts; the entries' verdicts are
+// linalg/check/entry_verdicts.h's.
+//
+// The numbers as typed are the reader's text where it was kept (small matrices). Elsewhere
+// each is taken as the shortest decimal of its double, which is what was typed wherever that
+// had at most 15 significant digits (two such decimals never read as one normal double): so
+// every short typed number is judged as typed, and a longer one, as its double's shortest
+// decimal, within u of it relatively. Only the exact verdicts (an entry found exact, or
+// summed in decimal) rest on that; the bound's 2u holds for any typed number.
 #include "linalg/check/product_check.h"
 
 #include <algorithm>
@@ -86,14 +94,30 @@ Decimal decimal_of(__int128 s, int places) {
 }  // namespace
 
 ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb,
-                            const Matrix& r, int decimals) {
+                            const Matrix& r, int decimals, const std::vector<TypedDecimal>* typed_a,
+                            const std::vector<TypedDecimal>* typed_b) {
     ProductReport report;
     if (ra == 0 || cb == 0) return report;
+    // Rows of A and columns of B holding a number typed otherwise than as its double's
+    // shortest decimal (none where the text was not kept).
+    std::vector<char> row_off(ra, 0), col_off(cb, 0);
+    if (typed_a)
+        for (int i = 0; i < ra; ++i)
+            for (int k = 0; k < ca; ++k)
+                if (!typed_as_shortest((*typed_a)[static_cast<std::size_t>(i) * ca + k]))
+                    row_off[i] = 1;
+    if (typed_b)
+        for (int k = 0; k < ca; ++k)
+            for (int j = 0; j < cb; ++j)
+                if (!typed_as_shortest((*typed_b)[static_cast<std::size_t>(k) * cb + j]))
+                    col_off[j] = 1;
     std::vector<LineBound> rows(ra), cols(cb);
     run_parts(parts_for(static_cast<double>(ra) * ca, ra), [&](int p) {
         int parts = parts_for(static_cast<double>(ra) * ca, ra);
-        for (int i = ra * static_cast<long long>(p) / parts; i < ra * static_cast<long long>(p + 1) / parts; ++i)
+        for (int i = ra * static_cast<long long>(p) / parts; i < ra * static_cast<long long>(p + 1) / parts; ++i) {
             rows[i] = line_of(ca, [&](int k) { return a[i][k]; });
+            rows[i].typed = rows[i].typed && !row_off[i];
+        }
     });
     // Columns of B in parts of columns, each part reading B row by row.
     {
@@ -116,6 +140,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                 }
             }
             for (int j = j0; j < j1; ++j) {
+                if (col_off[j]) cols[j].typed = false;
                 double sq = squares[j];
                 cols[j].norm = !(sq < 0x1p900) || (sq != 0 && sq < 0x1p-900)
                                    ? NAN
@@ -168,7 +193,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
         const int l0 = static_cast<int>(static_cast<long long>(lines) * p / line_parts);
         const int l1 = static_cast<int>(static_cast<long long>(lines) * (p + 1) / line_parts);
         for (int l = l0; l < l1; ++l) {
-            if (l < ra ? !need_row[l] : !need_col[l - ra]) continue;
+            if (l < ra ? !need_row[l] || row_off[l] : !need_col[l - ra] || col_off[l - ra]) continue;
             int places;
             double big;
             bool ok = l < ra ? short_places(ca, a[l], 1, places, big)
@@ -192,12 +217,16 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     for (int i = 0; i < ra; ++i)
         if (need_row[i] == 2) {
             arow[i].resize(ca);
-            for (int k = 0; k < ca; ++k) arow[i][k] = typed_decimal(a[i][k]);
+            for (int k = 0; k < ca; ++k)
+                arow[i][k] = typed_a ? decimal_of((*typed_a)[static_cast<std::size_t>(i) * ca + k])
+                                     : typed_decimal(a[i][k]);
         }
     for (int j = 0; j < cb; ++j)
         if (need_col[j] == 2) {
             bcol[j].resize(ca);
-            for (int k = 0; k < ca; ++k) bcol[j][k] = typed_decimal(b[k][j]);
+            for (int k = 0; k < ca; ++k)
+                bcol[j][k] = typed_b ? decimal_of((*typed_b)[static_cast<std::size_t>(k) * cb + j])
+                                     : typed_decimal(b[k][j]);
         }
     std::vector<Decimal> exact(doubtful.size());
     std::vector<char> settled(doubtful.size(), 0);

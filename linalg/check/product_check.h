@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/typed_decimal.h"
 #include "linalg/matrix.h"
 
 // What a product screen prints for a product: where `replaced`, `shown` (the stated matrix
@@ -17,5 +18,9 @@ struct ProductReport {
 };
 
 // r: A (ra x ca) times B (ca x cb) in the stated order, printed with `decimals` decimals.
+// typed_a, typed_b, where given, are A's and B's numbers as typed (row-major, as the readers
+// keep them); without them each number is taken as its double's shortest decimal.
 ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb,
-                            const Matrix& r, int decimals);
+                            const Matrix& r, int decimals,
+                            const std::vector<TypedDecimal>* typed_a = nullptr,
+                            const std::vector<TypedDecimal>* typed_b = nullptr);
