@@ -31,7 +31,7 @@ Judged judge(const Decimal& exact, double stated, int decimals) {
         j.right = false;
         return j;
     }
-    if (std::fabs(v) * 0x1p-52 > unit_of(decimals)) {
+    if (std::fabs(v) * 0x1p-52 > decimal_unit(decimals)) {
         double shown = std::strtod(printed_text(stated, decimals).c_str(), nullptr);
         j.right = std::isfinite(stated) &&
                   std::fabs(shown - v) <= 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 8);
@@ -87,16 +87,11 @@ bool exactly_typed(double x) {
     return whole * kFives[-low] < 1e15;
 }
 
-double unit_of(int decimals) {
-    static const double kUnits[11] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
-    return decimals <= 10 ? kUnits[decimals] : std::pow(10.0, -decimals);
-}
-
 // Whether x printed with `decimals` is right wherever within err of it the exact value lies.
 bool vouched(double x, double err, int decimals) {
     if (!std::isfinite(x) || !(err < HUGE_VAL)) return false;
     if (err == 0) return true;
-    const double unit = unit_of(decimals), ax = std::fabs(x);
+    const double unit = decimal_unit(decimals), ax = std::fabs(x);
     if (ax * 0x1p-52 > unit) {
         const double low = ax - err;
         return low > 0 && err <= 0.25 * std::pow(10.0, std::floor(std::log10(low)) - 8);
@@ -133,7 +128,7 @@ std::string EntryTally::lines() const {
 }
 
 // Applies what the exact values (one per entry in doubt) say to the report.
-void apply_exact(ProductReport& report, EntryTally& tally, const Matrix& r, int rows, int cols,
+void apply_exact(ProductReport& report, EntryTally& tally, const Matrix& r,
                  const std::vector<Doubtful>& entries, const std::vector<Decimal>& exact,
                  int decimals, const std::vector<char>* settled) {
     for (std::size_t e = 0; e < entries.size(); ++e) {
@@ -144,8 +139,6 @@ void apply_exact(ProductReport& report, EntryTally& tally, const Matrix& r, int 
         if (!report.replaced) {
             report.replaced = true;
             report.shown = r.copy();
-            (void)rows;
-            (void)cols;
         }
         if (j.beyond) {
             report.shown[x.i][x.j] = std::copysign(HUGE_VAL, exact[e].negative ? -1.0 : 1.0);

@@ -35,32 +35,33 @@ struct LineBound {
     int low = 1 << 20;
     bool typed = true;
     bool finite = true;  // no typed infinity or NaN, which nothing exact can be held to
+    // Takes the line's next number v, its square into squares.
+    void take(double v, double& squares) {
+        squares += v * v;
+        if (v != 0) {
+            low = std::min(low, std::isfinite(v) ? lowest_bit(v) : -(1 << 20));
+            typed = typed && exactly_typed(v);
+        }
+        finite = finite && std::isfinite(v);
+    }
+    // The norm from the sum of the n squares; sums beyond 2^+-900 are left to the exact path.
+    void finish(double squares, int n) {
+        norm = !(squares < 0x1p900) || (squares != 0 && squares < 0x1p-900)
+                   ? NAN
+                   : std::sqrt(squares * (1 + (n + 4) * kUnit)) * (1 + 2 * kUnit);
+    }
 };
+
+// The part of the bound of the line of n numbers at(0) ... at(n-1).
 
 template <class At>
 LineBound line_of(int n, At at) {
     LineBound l;
     double squares = 0;
-    for (int k = 0; k < n; ++k) {
-        double v = at(k);
-        squares += v * v;
-        if (v != 0) {
-            l.low = std::min(l.low, std::isfinite(v) ? lowest_bit(v) : -(1 << 20));
-            l.typed = l.typed && exactly_typed(v);
-        }
-        l.finite = l.finite && std::isfinite(v);
-    }
-    // Sums of squares beyond 2^+-900 are left to the exact path.
-    if (!(squares < 0x1p900) || (squares != 0 && squares < 0x1p-900)) {
-        l.norm = NAN;
-        return l;
-    }
-    l.norm = std::sqrt(squares * (1 + (n + 4) * kUnit)) * (1 + 2 * kUnit);
+    for (int k = 0; k < n; ++k) l.take(at(k), squares);
+    l.finish(squares, n);
     return l;
 }
-
-// 10^-decimals.
-double unit_of(int decimals);
 
 // Whether x printed with `decimals` is right wherever within err of it the exact value lies.
 bool vouched(double x, double err, int decimals);
@@ -81,6 +82,6 @@ struct Doubtful {
 
 // Applies what the exact values (one per entry in doubt) say to the report.
 // settled, where given, marks the entries already found right (their exact value unmade).
-void apply_exact(ProductReport& report, EntryTally& tally, const Matrix& r, int rows, int cols,
+void apply_exact(ProductReport& report, EntryTally& tally, const Matrix& r,
                  const std::vector<Doubtful>& entries, const std::vector<Decimal>& exact,
                  int decimals, const std::vector<char>* settled = nullptr);

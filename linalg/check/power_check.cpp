@@ -114,7 +114,7 @@ struct PowerCheck::State {
         }
         std::vector<Decimal> exact_values;
         for (const Doubtful& e : doubtful) exact_values.push_back(at(exact_power, e.i, e.j));
-        apply_exact(report, tally, p, n, n, doubtful, exact_values, decimals);
+        apply_exact(report, tally, p, doubtful, exact_values, decimals);
         report.warning = tally.lines();
         return report;
     }

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/printed_digits.h"
 #include "linalg/check/entry_verdicts.h"
 #include "linalg/kernel_threads.h"
 
@@ -59,7 +60,7 @@ bool short_places(int n, const double* v, std::size_t step, int& places, double&
 // rounding boundary nearest v (no other is within reach), or v is that boundary (either
 // neighbour is right). False where that is not sure (the caller forms the text).
 bool settled_right(__int128 v, int places, double x, double err, int decimals) {
-    const double unit = unit_of(decimals);
+    const double unit = decimal_unit(decimals);
     if (!std::isfinite(x) || !(err < 0.4 * unit) || std::fabs(x) * 0x1p-52 > unit) return false;
     if (places <= decimals) return true;  // v on the printed grid, x within 0.4 of its step
     if (places - decimals > 18 || places > 22) return false;
@@ -91,6 +92,19 @@ Decimal decimal_of(__int128 s, int places) {
     return d;
 }
 
+// For each row (by_row) or column of a rows x cols matrix, whether it holds a number typed
+// otherwise than as its double's shortest decimal (none where typed is not kept).
+std::vector<char> typed_otherwise(const std::vector<TypedDecimal>* typed, int rows, int cols,
+                                  bool by_row) {
+    std::vector<char> off(by_row ? rows : cols, 0);
+    if (!typed) return off;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            if (!typed_as_shortest((*typed)[static_cast<std::size_t>(i) * cols + j]))
+                off[by_row ? i : j] = 1;
+    return off;
+}
+
 }  // namespace
 
 ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb,
@@ -100,21 +114,12 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     if (ra == 0 || cb == 0) return report;
     // Rows of A and columns of B holding a number typed otherwise than as its double's
     // shortest decimal (none where the text was not kept).
-    std::vector<char> row_off(ra, 0), col_off(cb, 0);
-    if (typed_a)
-        for (int i = 0; i < ra; ++i)
-            for (int k = 0; k < ca; ++k)
-                if (!typed_as_shortest((*typed_a)[static_cast<std::size_t>(i) * ca + k]))
-                    row_off[i] = 1;
-    if (typed_b)
-        for (int k = 0; k < ca; ++k)
-            for (int j = 0; j < cb; ++j)
-                if (!typed_as_shortest((*typed_b)[static_cast<std::size_t>(k) * cb + j]))
-                    col_off[j] = 1;
+    const std::vector<char> row_off = typed_otherwise(typed_a, ra, ca, true);
+    const std::vector<char> col_off = typed_otherwise(typed_b, ca, cb, false);
     std::vector<LineBound> rows(ra), cols(cb);
-    run_parts(parts_for(static_cast<double>(ra) * ca, ra), [&](int p) {
-        int parts = parts_for(static_cast<double>(ra) * ca, ra);
-        for (int i = ra * static_cast<long long>(p) / parts; i < ra * static_cast<long long>(p + 1) / parts; ++i) {
+    const int row_parts = parts_for(static_cast<double>(ra) * ca, ra);
+    run_parts(row_parts, [&](int p) {
+        for (int i = part_start(ra, row_parts, p); i < part_start(ra, row_parts, p + 1); ++i) {
             rows[i] = line_of(ca, [&](int k) { return a[i][k]; });
             rows[i].typed = rows[i].typed && !row_off[i];
         }
@@ -124,27 +129,16 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
         std::vector<double> squares(cb, 0.0);
         const int col_parts = parts_for(static_cast<double>(ca) * cb, (cb + 63) / 64);
         run_parts(col_parts, [&](int p) {
-            const int j0 = static_cast<int>(static_cast<long long>(cb) * p / col_parts);
-            const int j1 = static_cast<int>(static_cast<long long>(cb) * (p + 1) / col_parts);
+            const int j0 = part_start(cb, col_parts, p);
+            const int j1 = part_start(cb, col_parts, p + 1);
             for (int j = j0; j < j1; ++j) cols[j] = LineBound{};
             for (int k = 0; k < ca; ++k) {
                 const double* row = b[k];
-                for (int j = j0; j < j1; ++j) {
-                    double v = row[j];
-                    squares[j] += v * v;
-                    if (v != 0) {
-                        cols[j].low = std::min(cols[j].low, std::isfinite(v) ? lowest_bit(v) : -(1 << 20));
-                        cols[j].typed = cols[j].typed && exactly_typed(v);
-                    }
-                    cols[j].finite = cols[j].finite && std::isfinite(v);
-                }
+                for (int j = j0; j < j1; ++j) cols[j].take(row[j], squares[j]);
             }
             for (int j = j0; j < j1; ++j) {
-                if (col_off[j]) cols[j].typed = false;
-                double sq = squares[j];
-                cols[j].norm = !(sq < 0x1p900) || (sq != 0 && sq < 0x1p-900)
-                                   ? NAN
-                                   : std::sqrt(sq * (1 + (ca + 4) * kUnit)) * (1 + 2 * kUnit);
+                cols[j].finish(squares[j], ca);
+                cols[j].typed = cols[j].typed && !col_off[j];
             }
         });
     }
@@ -155,8 +149,8 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const int check_parts = parts_for(static_cast<double>(ra) * cb * 8, ra);
     std::vector<std::vector<Doubtful>> part_doubtful(check_parts);
     run_parts(check_parts, [&](int p) {
-        const int i0 = static_cast<int>(static_cast<long long>(ra) * p / check_parts);
-        const int i1 = static_cast<int>(static_cast<long long>(ra) * (p + 1) / check_parts);
+        const int i0 = part_start(ra, check_parts, p);
+        const int i1 = part_start(ra, check_parts, p + 1);
         for (int i = i0; i < i1; ++i) {
             const LineBound& row = rows[i];
             for (int j = 0; j < cb; ++j) {
@@ -190,8 +184,8 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const int lines = ra + cb;
     const int line_parts = parts_for(static_cast<double>(lines) * ca * 4, lines);
     run_parts(line_parts, [&](int p) {
-        const int l0 = static_cast<int>(static_cast<long long>(lines) * p / line_parts);
-        const int l1 = static_cast<int>(static_cast<long long>(lines) * (p + 1) / line_parts);
+        const int l0 = part_start(lines, line_parts, p);
+        const int l1 = part_start(lines, line_parts, p + 1);
         for (int l = l0; l < l1; ++l) {
             if (l < ra ? !need_row[l] || row_off[l] : !need_col[l - ra] || col_off[l - ra]) continue;
             int places;
@@ -239,8 +233,8 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const int parts = parts_for(static_cast<double>(doubtful.size()) * ca * 8, blocks);
     run_parts(parts, [&](int p) {
         std::vector<double> column(static_cast<std::size_t>(kBlock) * ca);
-        for (int blk = static_cast<int>(static_cast<long long>(blocks) * p / parts);
-             blk < static_cast<int>(static_cast<long long>(blocks) * (p + 1) / parts); ++blk) {
+        for (int blk = part_start(blocks, parts, p);
+             blk < part_start(blocks, parts, p + 1); ++blk) {
             if (by_block[blk].empty()) continue;
             const int j0 = blk * kBlock, j1 = std::min(cb, j0 + kBlock);
             for (int j = j0; j < j1; ++j)
@@ -299,7 +293,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
         }
     });
     EntryTally tally;
-    apply_exact(report, tally, r, ra, cb, doubtful, exact, decimals, &settled);
+    apply_exact(report, tally, r, doubtful, exact, decimals, &settled);
     report.warning = tally.lines();
     return report;
 }
