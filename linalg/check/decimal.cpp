@@ -1,5 +1,6 @@
 // Exact decimal arithmetic in base 10^9: schoolbook products, sums aligned to the smaller
-// exponent. Only the checks' rare exact paths use it.
+// exponent; texts rounded as the exact rationals' are (linalg/check/exact_text.h). Only the
+// checks' rare exact paths use it.
 #include "linalg/check/decimal.h"
 
 #include <algorithm>
@@ -7,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+
+#include "linalg/check/exact_rational.h"
+#include "linalg/check/exact_text.h"
 
 namespace {
 
@@ -40,23 +44,30 @@ int compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t
     return 0;
 }
 
-// "%.Nf"-style text of the natural number s (decimal digits) times 10^-fraction.
-std::string place_point(std::string s, int fraction, bool negative) {
-    if (static_cast<int>(s.size()) <= fraction) s.insert(0, fraction + 1 - s.size(), '0');
-    if (fraction > 0) s = s.substr(0, s.size() - fraction) + "." + s.substr(s.size() - fraction);
-    if (negative && s.find_first_of("123456789") != std::string::npos) s = "-" + s;
+// v as the rational it is.
+ExactRational rational_of(const Decimal& v) {
+    ExactRational x;
+    x.num = BigInt(digit_text(v));
+    const BigInt power =
+        boost::multiprecision::pow(BigInt(10), static_cast<unsigned>(std::abs(v.exponent)));
+    if (v.exponent >= 0)
+        x.num *= power;
+    else
+        x.den = power;
+    if (v.negative) x.num = -x.num;
+    return x;
+}
+
+// The text without a minus before nothing but zeros.
+std::string without_zero_sign(std::string s) {
+    if (!s.empty() && s[0] == '-' && zero_text(s)) s.erase(0, 1);
     return s;
 }
 
-// s + 1 for a string of decimal digits.
-std::string increment(std::string s) {
-    int i = static_cast<int>(s.size()) - 1;
-    while (i >= 0 && s[i] == '9') s[i--] = '0';
-    if (i < 0)
-        s = "1" + s;
-    else
-        ++s[i];
-    return s;
+// Whether the text a (of the same decimals as b) is farther from zero than b.
+bool farther_from_zero(const std::string& a, const std::string& b) {
+    const std::string x = a[0] == '-' ? a.substr(1) : a, y = b[0] == '-' ? b.substr(1) : b;
+    return x.size() != y.size() ? x.size() > y.size() : x > y;
 }
 
 }  // namespace
@@ -194,22 +205,15 @@ double to_double(const Decimal& v) {
 }
 
 std::string fixed_text(const Decimal& v, int decimals, std::string* other) {
-    std::string s = digit_text(v);
-    const int fraction = -v.exponent;
-    if (fraction <= decimals) {
-        s.append(decimals - fraction, '0');
-        std::string text = place_point(s, decimals, v.negative);
-        if (other) *other = text;
-        return text;
+    std::string tie;
+    std::string text = without_zero_sign(exact_fixed(rational_of(v), decimals, &tie));
+    if (tie.empty()) {
+        tie = text;
+    } else {
+        // On a tie the neighbour away from zero is the text, the other one the other.
+        tie = without_zero_sign(tie);
+        if (farther_from_zero(tie, text)) std::swap(text, tie);
     }
-    const int cut = fraction - decimals;
-    if (static_cast<int>(s.size()) <= cut) s.insert(0, cut + 1 - s.size(), '0');
-    std::string kept = s.substr(0, s.size() - cut), dropped = s.substr(s.size() - cut);
-    const bool rest_zero = dropped.find_first_not_of('0', 1) == std::string::npos;
-    const bool up = dropped[0] > '5' || (dropped[0] == '5' && !rest_zero);
-    const bool tie = dropped[0] == '5' && rest_zero;
-    std::string down_text = place_point(kept, decimals, v.negative);
-    std::string up_text = place_point(increment(kept), decimals, v.negative);
-    if (other) *other = tie ? down_text : up || tie ? up_text : down_text;
-    return up || tie ? up_text : down_text;
+    if (other) *other = tie;
+    return text;
 }
