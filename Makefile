@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps deps-test deps-windows deps-fuzz build run test test-asan windows test-windows fuzz-build fuzz-smoke fuzz fuzz-corpus fuzz-coverage bench accuracy pictures clean
+.PHONY: all deps deps-test deps-check deps-windows deps-fuzz build run check test test-asan test-tsan windows test-windows fuzz-build fuzz-smoke fuzz fuzz-corpus fuzz-coverage bench accuracy pictures clean
 
 all: build
 
@@ -13,28 +13,43 @@ deps:
 deps-test:
 	@WINDOWS=$(WINDOWS) FUZZ=$(FUZZ) ./scripts/install-deps.sh test
 
+deps-check:
+	@WINDOWS=0 FUZZ=0 ./scripts/install-deps.sh test
+
 deps-windows:
 	@./scripts/install-deps.sh windows
 
 deps-fuzz:
 	@./scripts/install-deps.sh fuzz
 
+# The tests are built where GoogleTest is installed (AUTO: `make run` installs only what
+# numkit needs); the targets that run them ask for them (ON: without GoogleTest, an error).
+TESTS ?= AUTO
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DNUMKIT_TESTS=$(TESTS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/numkit
 
-# The suite, the suite again under AddressSanitizer and UBSan, and a short fuzzing smoke run.
+# The quick loop: the one Release build and its suite, nothing else; T picks tests by name
+# (a regular expression, as ctest -R takes it): make check T=Determinant.
+check: TESTS = ON
+check: deps-check build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(if $(T),-R '$(T)')
+
+# The suite, the suite again under AddressSanitizer and UBSan and under ThreadSanitizer, and a
+# short fuzzing smoke run.
 # FUZZ=0 leaves the fuzzer out; otherwise a missing libFuzzer runtime is an error.
 # WINDOWS=0 leaves out numkit.exe's tests under wine (and the packages they need).
 FUZZ ?= 1
 WINDOWS ?= 1
 
+test: TESTS = ON
 test: deps-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) test-tsan
 ifneq ($(FUZZ),0)
 	$(MAKE) fuzz-smoke
 endif
@@ -67,9 +82,20 @@ test-windows: deps-test build windows
 	./scripts/wine-window-session.sh sh -c 'cd $(WIN_BUILD) && ctest --output-on-failure -L window'
 
 test-asan: deps-test
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMKIT_SANITIZE=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMKIT_SANITIZE=ON -DNUMKIT_TESTS=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# The suite under ThreadSanitizer: a race in the kernels' pool, the progress ticker or the
+# signal paths ends the process that has it (halt_on_error), and so fails its test. Left out:
+# the tests under an address-space limit (label memory-limit), which TSan's shadow memory
+# cannot live in, and the allocation-failure program (label replaces-allocator), whose
+# counted allocations then include the runtime's own (tests/CMakeLists.txt).
+TSAN_OPTIONS_RUN ?= halt_on_error=1:second_deadlock_stack=1
+test-tsan: deps-test
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMKIT_TSAN=ON -DNUMKIT_TESTS=ON
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS='$(TSAN_OPTIONS_RUN)' ctest --output-on-failure -j $(JOBS) -LE 'memory-limit|replaces-allocator'
 
 fuzz-build: deps-fuzz
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -89,12 +115,15 @@ fuzz: fuzz-build
 	  -rss_limit_mb=1024 -max_total_time=$(FUZZ_SECONDS) -fork=$(FUZZ_WORKERS) \
 	  -print_final_stats=1 ../fuzz/corpus-work ../fuzz/corpus
 
-# fuzz/corpus again from itself and fuzz/corpus-work: the fewest, smallest inputs that reach
-# every edge either reaches (counters left out, so the committed corpus stays small).
+# fuzz/corpus again from itself, fuzz/corpus-work and the folders FUZZ_MORE names (inputs of
+# fuzzing runs elsewhere): the fewest, smallest inputs that reach every edge any of them
+# reaches (counters left out, so the committed corpus stays small).
+FUZZ_MORE ?=
 fuzz-corpus: fuzz-build
 	rm -rf build-fuzz/corpus-merged && mkdir build-fuzz/corpus-merged
 	cd build-fuzz && ./fuzz/numkit_fuzz -merge=1 -use_counters=0 -max_len=4096 -timeout=20 \
-	  -rss_limit_mb=1024 corpus-merged ../fuzz/corpus $(if $(wildcard fuzz/corpus-work),../fuzz/corpus-work)
+	  -rss_limit_mb=1024 corpus-merged ../fuzz/corpus $(if $(wildcard fuzz/corpus-work),../fuzz/corpus-work) \
+	  $(abspath $(FUZZ_MORE))
 	rm -rf fuzz/corpus && mv build-fuzz/corpus-merged fuzz/corpus
 
 # Lines of numkit's own code (console, app, linalg, poly, stats, signal, platform) that the fuzz corpus
@@ -153,4 +182,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-cov $(WIN_BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-cov $(WIN_BUILD)

@@ -7,10 +7,11 @@
 #include <memory>
 #include <new>
 
-#include "app/menu.h"
+#include "app/main_menu.h"
 #include "console/console.h"
 #include "console/progress.h"
 #include "platform/cpu.h"
+#include "platform/language.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 
@@ -37,12 +38,42 @@ const char kUsage[] =
     "  9  about numkit\n"
     "  0  quit\n"
     "\n"
-    "Pick an item by its number and Enter, then type numbers at the prompts; any white space\n"
-    "separates them. 0 leaves a screen and, at the main menu, numkit. At a terminal the line\n"
+    "Pick an item by its number and Enter, then type numbers at the prompts; white space or\n"
+    "commas separate them (full-width digits and the full-width comma and space read too).\n"
+    "Sizes and counts are whole numbers. A number that cannot be read is refused with a short\n"
+    "message, and the row it was typed in is typed again from its first number.\n"
+    "0 leaves a screen and, at the main menu, numkit. At a terminal the line\n"
     "being typed can be edited (arrows, Home, End) and Up and Down bring back earlier lines.\n"
     "End of input (Ctrl-D on an empty line) ends numkit at once, and so does Ctrl-C at a\n"
     "prompt; Ctrl-C while a computation runs cancels just that computation, and the screen\n"
     "starts again.\n";
+
+const char kUsageChinese[] =
+    "numkit - 控制台里的数值计算工具箱（菜单和提示都是中文）\n"
+    "\n"
+    "用法：numkit                 打开菜单\n"
+    "      numkit < answers.txt   脚本方式：从文件读入答案，如同键入，不等待也不按键\n"
+    "      numkit -h, --help      显示本说明\n"
+    "      numkit -V, --version   显示版本\n"
+    "\n"
+    "菜单各项：\n"
+    "  1  任意阶行列式的值\n"
+    "  2  一元高次方程的根\n"
+    "  3  非齐次线性方程组的解（高斯-约当消元）\n"
+    "  4  劳斯稳定性判据（尚未开放）\n"
+    "  5  霍尔维兹稳定性判据\n"
+    "  6  最小二乘直线与相关系数\n"
+    "  7  矩阵：乘法、乘方、逆矩阵、A逆乘B\n"
+    "  8  序列：循环卷积与线性卷积，以杆状图显示\n"
+    "  9  关于numkit\n"
+    "  0  退出\n"
+    "\n"
+    "输入功能序号并回车，然后在提示后输入数字；数与数之间用空格或逗号隔开（全角数字、全角\n"
+    "逗号和全角空格也能读）。阶数、次数、个数都要是整数。读不出的数会被拒绝并给出简短提示，\n"
+    "它所在的那一行从第一个数起重新输入。在第一个提示输入0退出该功能，在主菜单输入0退出\n"
+    "numkit。在终端里可以编辑正在输入的行（方向键、Home、End），上下方向键调出以前的输入。\n"
+    "输入结束（空行上按Ctrl-D）时numkit立即结束，在提示处按Ctrl-C也是如此；计算进行中按\n"
+    "Ctrl-C只取消这次计算，该功能重新开始。\n";
 
 bool is_help(const char* a) { return std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0; }
 bool is_version(const char* a) {
@@ -68,7 +99,7 @@ int numkit_main(int argc, char** argv) {
         }
     }
     if (argc > 1 && is_help(argv[1])) {
-        std::fputs(kUsage, stdout);
+        std::fputs(user_reads_chinese() ? for_standard_output(kUsageChinese).c_str() : kUsage, stdout);
         return stdout_delivered();
     }
     if (argc > 1) {

@@ -5,7 +5,8 @@
 #     share/man/man1/numkit.1                    docs/numkit.1.in with the version filled in
 #     share/applications/numkit.desktop
 #     share/icons/hicolor/128x128/apps/numkit.png
-#     share/doc/numkit/README.md, LICENSE, docs/plot.png (the README's picture)
+#     share/doc/numkit/README.md, LICENSE, docs/plot.png (the README's picture),
+#     docs/accuracy.md and docs/benchmarks.md (its sections kept apart)
 #
 # The version everywhere is PROJECT_VERSION, from project() in CMakeLists.txt.
 if(WIN32)
@@ -24,7 +25,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/res/numkit.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/docs/plot.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/plot.png ${CMAKE_SOURCE_DIR}/docs/accuracy.md
+              ${CMAKE_SOURCE_DIR}/docs/benchmarks.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # The Debian package: build/numkit_<version>_<arch>.deb, its Depends worked out from the
 # libraries the binary links (dpkg-shlibdeps, from dpkg-dev).

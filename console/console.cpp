@@ -47,6 +47,7 @@ void pause_screen() {
 }
 void flush_input() { line_reader(*current).drop_rest_of_line(); }
 void wait_ms(int ms) { current->wait(ms); }
+bool wait_ms_unless_key(int ms) { return current->wait_unless_key(ms); }
 void set_console_colours() { current->start_colours(); }
 
 int read_key() { return line_reader(*current).next_char(); }

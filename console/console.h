@@ -26,6 +26,7 @@
 #include <system_error>
 
 #include "console/line_reader.h"
+#include "console/text_width.h"
 
 // Thrown by any read when standard input is exhausted; main catches it and ends cleanly.
 struct EndOfInput {};
@@ -40,6 +41,14 @@ public:
     virtual void clear() = 0;
     virtual void pause() = 0;
     virtual void wait(int ms) = 0;
+    // A wait that a key pressed meanwhile ends early: true then. The key is taken, so it
+    // reaches no prompt, where the menu would refuse it (no digit, at most one Enter at its
+    // end); anything else is input typed ahead and stays. Consoles without a person at a
+    // keyboard wait as wait() does.
+    virtual bool wait_unless_key(int ms) {
+        wait(ms);
+        return false;
+    }
     virtual void start_colours() = 0;
     // The next line of input, its '\n' included; of a line longer than kLinePiece bytes,
     // the next piece of at most that many (only the last piece of a line ends with '\n').
@@ -53,6 +62,8 @@ public:
     virtual void status(std::string_view text) { (void)text; }
     // Whether status() shows anything here; without it no thread is started to draw it.
     virtual bool shows_status() const { return false; }
+    // The charset input arrives in: UTF-8, or a GB charset on a terminal that uses one.
+    virtual TextCoding input_coding() const { return TextCoding::utf8; }
 
 private:
     // The input every read of this console shares (console/line_reader.h).
@@ -71,11 +82,16 @@ void pause_screen();
 void flush_input();
 int read_key();  // next character, the line end included
 void wait_ms(int ms);
+bool wait_ms_unless_key(int ms);
 void set_console_colours();
 
-// Number reads ("%d", "%d%d", "%lf"): white space first, then the longest valid prefix.
-// Text that is not a number (or an int out of range) drops the rest of its line, prints a
-// short message and the same value is read again.
+// Number reads ("%d", "%d%d", "%lf"): white space first, then the number, which must fill its
+// token: an int is a whole number ("2.5", "3abc" are refused), a double a finite one ("1/3",
+// "2x", inf, nan and numbers beyond the range of doubles are refused). A refused number drops the rest of its
+// line, prints a short message (with a hint where a likely cause is known: kHintWhole,
+// kHintFraction, kHintWide, in brackets after it) and the same value is read again. Commas and
+// the full-width forms read as console/input_forms.h says. Many numbers typed as one entry
+// are read with console/number_entry.h.
 int read_int();
 void read_int_pair(int& a, int& b);
 double read_double();
@@ -127,5 +143,9 @@ char* put_fixed(char* p, double value, int decimals);
 // Texts of the number reads, shared with the tests.
 extern const char* const kNotANumber;
 extern const char* const kOutOfRange;
+extern const char* const kNotFinite;
+extern const char* const kHintWhole;
+extern const char* const kHintFraction;
+extern const char* const kHintWide;
 extern const char* const kNegativeSize;
 extern const char* const kTooLarge;

@@ -1,21 +1,34 @@
 #include "console/line_reader.h"
 
 #include "console/console.h"
+#include "console/input_forms.h"
 #include "console/progress.h"
 
 LineReader& line_reader(Console& c) { return c.reader_; }
 
-// The next piece of input in `piece`, "\r\n" folded and a last line without its Enter ended;
-// false at end of input.
+// The next piece of input in `piece`, "\r\n" folded, the full-width forms and commas read as
+// numkit reads them (console/input_forms.h) and a last line without its Enter ended; false at
+// end of input.
 bool LineReader::next_piece(std::string& piece) {
     for (;;) {
         if (!source_.read_line(piece)) {
-            piece.clear();
-            if (!line_open_ && !held_cr_) return false;
+            piece.swap(held_char_);
+            held_char_.clear();
+            if (!line_open_ && !held_cr_ && piece.empty()) return false;
             held_cr_ = false;
             line_open_ = false;
             piece.push_back('\n');
             return true;
+        }
+        if (!held_char_.empty()) {
+            piece.insert(0, held_char_);
+            held_char_.clear();
+        }
+        std::size_t whole = read_as_ascii(piece, source_.input_coding());
+        if (whole < piece.size()) {
+            // A character cut where the piece ends waits for the rest of it.
+            held_char_.assign(piece, whole);
+            piece.resize(whole);
         }
         if (held_cr_) {
             held_cr_ = false;
@@ -39,11 +52,13 @@ void LineReader::need_input() {
     while (pos_ >= line_.size()) {
         ProgressHold hold;  // may throw Cancelled: the line stays as read
         pos_ = 0;
+        const bool new_line = !line_open_;
         if (!next_piece(line_)) {
             line_.clear();
             throw EndOfInput{};
         }
         ++refills_;
+        if (new_line) ++lines_;
         // What is left of a dropped line goes as it comes.
         if (dropping_) {
             if (!line_open_) dropping_ = false;

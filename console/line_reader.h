@@ -45,6 +45,9 @@ public:
     // How often a read found the buffer used up and took the next line (or piece): typed
     // input, whose Enter ends the output's line.
     std::uint64_t refills() const { return refills_; }
+    // How many lines have been begun: the same while reads take from one line, whatever the
+    // pieces it comes in.
+    std::uint64_t lines() const { return lines_; }
     // Room for a line of `bytes` made in advance, for a console that allocates nothing once
     // reading has begun.
     void reserve(std::size_t bytes) { line_.reserve(bytes); }
@@ -62,7 +65,9 @@ private:
     bool line_open_ = false;  // line_ does not yet hold its line's end
     bool dropping_ = false;   // the rest of the line is discarded as it comes
     bool held_cr_ = false;    // a '\r' that ended a piece: "\r\n" or a character
+    std::string held_char_;   // the start of a character cut where a piece ended
     std::uint64_t refills_ = 0;
+    std::uint64_t lines_ = 0;
 };
 
 // The reader of c's input.

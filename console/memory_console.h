@@ -22,6 +22,7 @@ public:
     void wait(int ms) override { append("<wait " + std::to_string(ms) + ">"); }
     void start_colours() override { append("<colour>"); }
     bool read_line(std::string& line) override;
+    TextCoding input_coding() const override { return coding; }
 
     const std::string& output() const { return output_; }
     std::size_t lines_read() const { return lines_read_; }
@@ -30,6 +31,8 @@ public:
     std::size_t max_output = 0;
     // The longest piece a line is handed over in (tests make it small).
     std::size_t piece = kLinePiece;
+    // The charset the input is typed in.
+    TextCoding coding = TextCoding::utf8;
 
 private:
     void append(std::string_view text);

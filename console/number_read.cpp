@@ -1,6 +1,10 @@
-// The number reads, as scanf's "%d" and "%lf" read: white space first, then the longest
-// valid prefix of the token; text that is no number drops the rest of its line, says so and
-// is read again.
+// The number reads, as scanf's "%d" and "%lf" read: white space first, then the number, which
+// fills its token. Text that is no number drops the rest of its line, says so and is read
+// again; so does a number followed by more of its token ("2.5" or "3abc" for an int: a size is
+// a whole number; "1/3" or "2x" for a double: nothing of it is left for the next prompt) and a
+// double that is not finite (inf, nan, or beyond the range of doubles). A
+// refusal names a likely cause where one is known: a fraction, or a character an input method
+// typed that numkit does not read.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,10 +15,15 @@
 
 #include "console/console.h"
 #include "console/line_reader.h"
+#include "console/number_entry.h"
 #include "console/typed_decimal.h"
 
 const char* const kNotANumber = "亲，这不是一个数，请重新输入：";
 const char* const kOutOfRange = "亲，这个数超出范围了，请重新输入：";
+const char* const kNotFinite = "亲，系数不能是inf、nan或超出范围的数，请重新输入：";
+const char* const kHintWhole = "这里要输入整数";
+const char* const kHintFraction = "分数请写成小数，如0.25";
+const char* const kHintWide = "请用半角数字，数与数之间用空格或逗号隔开";
 
 namespace {
 
@@ -22,13 +31,125 @@ constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Drops the rest of the line and says why the value is read again.
-void reject(LineReader& r, const char* message) {
+// 5^d for d <= 22 (below 2^53 up to 5^22).
+constexpr std::uint64_t kPow5[23] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull,
+    78125ull, 390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull, 1220703125ull,
+    6103515625ull, 30517578125ull, 152587890625ull, 762939453125ull, 3814697265625ull,
+    19073486328125ull, 95367431640625ull, 476837158203125ull, 2384185791015625ull};
+
+std::uint64_t inexact_count = 0;
+
+// The likely cause of a refused token, or nullptr: a '/' is a fraction, a byte beyond ASCII a
+// character numkit does not read as part of a number.
+const char* hint_for(std::string_view text) {
+    for (char c : text) {
+        if (is_input_space(c)) break;
+        if (c == '/') return kHintFraction;
+        if (static_cast<unsigned char>(c) >= 0x80) return kHintWide;
+    }
+    return nullptr;
+}
+
+// Drops the rest of the line and says why the value is read again; with a hint or a note (what
+// is read again), these follow in brackets on the same line.
+void reject(LineReader& r, const char* message, const char* hint, const std::string& note = {}) {
     r.drop_rest_of_line();
-    print_text(message);
+    std::string text(message);
+    if (hint || !note.empty()) {
+        text += "（";
+        if (hint) text += hint;
+        if (hint && !note.empty()) text += "；";
+        text += note;
+        text += "）";
+    }
+    print_text(text);
+}
+
+// One double from the input: true with its value, false when what stands there was refused
+// (the refusal printed, with what note() says where it says something, and the rest of the line
+// dropped).
+// note is called only on a refusal: the reads that succeed make nothing.
+template <class Note>
+bool try_read_double(LineReader& r, double& out, Note note) {
+    std::string_view text = r.token_text();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char* q = p;
+    bool negative = false;
+    if (*q == '+' || *q == '-') {
+        negative = *q == '-';
+        ++q;
+    }
+    // The usual number, [sign] digits [. digits] with at most 19 digits and nothing after it
+    // but white space: both its digits and the power of ten are exact doubles, so one division
+    // rounds as strtod does.
+    {
+        const char* t = q;
+        std::uint64_t digits = 0;
+        int count = 0, decimals = 0;
+        for (; t < end && static_cast<unsigned>(*t - '0') < 10; ++t, ++count)
+            digits = digits * 10 + static_cast<unsigned>(*t - '0');
+        if (t < end && *t == '.') {
+            for (++t; t < end && static_cast<unsigned>(*t - '0') < 10; ++t, ++count, ++decimals)
+                digits = digits * 10 + static_cast<unsigned>(*t - '0');
+        }
+        if (count > 0 && count <= 19 && t < end && is_input_space(*t) &&
+            digits <= (std::uint64_t{1} << 53) && decimals <= 22) {
+            double value = static_cast<double>(digits);
+            if (decimals) value /= kExactPow10[decimals];
+            // digits / 10^d is a double exactly where 5^d divides the digits.
+            if (decimals && digits % kPow5[decimals] != 0) ++inexact_count;
+            note_typed_number(std::string_view(p, static_cast<std::size_t>(t - p)),
+                              negative ? -value : value);
+            r.take_to(t);
+            out = negative ? -value : value;
+            return true;
+        }
+    }
+    double value = 0;
+    const char* next = nullptr;
+    bool hex = end - q > 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X');
+    auto parsed = hex ? std::from_chars_result{q, std::errc::invalid_argument}
+                      : std::from_chars(q, end, value);
+    if (parsed.ec == std::errc() && !(q < end && (*q == '+' || *q == '-'))) {
+        next = parsed.ptr;
+        if (negative) value = -value;
+    } else if (hex || parsed.ec == std::errc::result_out_of_range) {
+        // Hexadecimal and overflowing or underflowing numbers: strtod gives the value scanf
+        // would store (inf, 0 or a subnormal).
+        const char* tok_end = p;
+        while (tok_end < end && !is_input_space(*tok_end)) ++tok_end;
+        std::string token(p, tok_end);
+        char* stop = nullptr;
+        value = std::strtod(token.c_str(), &stop);
+        if (stop != token.c_str()) next = p + (stop - token.c_str());
+    }
+    // A number fills its token: "1/3" or "2.5x" is not the 1 or the 2.5 it begins with.
+    if (!next || (next < end && !is_input_space(*next))) {
+        reject(r, kNotANumber, hint_for(text), note());
+        return false;
+    }
+    if (!std::isfinite(value)) {
+        // Not a number any result could be right for.
+        reject(r, kNotFinite, nullptr, note());
+        return false;
+    }
+    // Long, exponent and hexadecimal forms are counted as not exact but where they are plain
+    // whole numbers below 2^53: a bound that counts a conversion error that was not there is
+    // only a little wider.
+    if (hex || !(value == std::trunc(value) && std::fabs(value) < 0x1p53 &&
+                 std::string_view(p, static_cast<std::size_t>(next - p)).find_first_of(".eE") ==
+                     std::string_view::npos))
+        ++inexact_count;
+    note_typed_number(std::string_view(p, static_cast<std::size_t>(next - p)), value);
+    r.take_to(next);
+    out = value;
+    return true;
 }
 
 }  // namespace
+
+std::uint64_t inexact_numbers_read() { return inexact_count; }
 
 int read_int() {
     LineReader& r = line_reader(console());
@@ -40,11 +161,17 @@ int read_int() {
         if (*p == '+' && p + 1 < end && p[1] >= '0' && p[1] <= '9') ++p;
         int value = 0;
         auto [next, ec] = std::from_chars(p, end, value);
-        if (ec == std::errc()) {
+        if (ec == std::errc() && (next == end || is_input_space(*next))) {
             r.take_to(next);
             return value;
         }
-        reject(r, ec == std::errc::result_out_of_range ? kOutOfRange : kNotANumber);
+        if (ec == std::errc::result_out_of_range) {
+            reject(r, kOutOfRange, nullptr);
+        } else {
+            // "2.5", "3abc", "1e3": a count is a whole number, or it is no count at all.
+            const char* hint = hint_for(text);
+            reject(r, kNotANumber, hint ? hint : ec == std::errc() ? kHintWhole : nullptr);
+        }
     }
 }
 
@@ -53,87 +180,51 @@ void read_int_pair(int& a, int& b) {
     b = read_int();
 }
 
-namespace {
-
-// 5^d for d <= 22 (below 2^53 up to 5^22).
-constexpr std::uint64_t kPow5[23] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull,
-    78125ull, 390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull, 1220703125ull,
-    6103515625ull, 30517578125ull, 152587890625ull, 762939453125ull, 3814697265625ull,
-    19073486328125ull, 95367431640625ull, 476837158203125ull, 2384185791015625ull};
-
-std::uint64_t inexact_count = 0;
-
-}  // namespace
-
-std::uint64_t inexact_numbers_read() { return inexact_count; }
-
 double read_double() {
     LineReader& r = line_reader(console());
-    for (;;) {
-        std::string_view text = r.token_text();
-        const char* p = text.data();
-        const char* end = p + text.size();
-        const char* q = p;
-        bool negative = false;
-        if (*q == '+' || *q == '-') {
-            negative = *q == '-';
-            ++q;
-        }
-        // The usual number, [sign] digits [. digits] with at most 19 digits and nothing
-        // after it but white space: both its digits and the power of ten are exact doubles,
-        // so one division rounds as strtod does.
-        {
-            const char* t = q;
-            std::uint64_t digits = 0;
-            int count = 0, decimals = 0;
-            for (; t < end && static_cast<unsigned>(*t - '0') < 10; ++t, ++count)
-                digits = digits * 10 + static_cast<unsigned>(*t - '0');
-            if (t < end && *t == '.') {
-                for (++t; t < end && static_cast<unsigned>(*t - '0') < 10; ++t, ++count, ++decimals)
-                    digits = digits * 10 + static_cast<unsigned>(*t - '0');
-            }
-            if (count > 0 && count <= 19 && t < end && is_input_space(*t) &&
-                digits <= (std::uint64_t{1} << 53) && decimals <= 22) {
-                double value = static_cast<double>(digits);
-                if (decimals) value /= kExactPow10[decimals];
-                // digits / 10^d is a double exactly where 5^d divides the digits.
-                if (decimals && (decimals > 22 || digits % kPow5[decimals] != 0)) ++inexact_count;
-                note_typed_number(std::string_view(p, static_cast<std::size_t>(t - p)),
-                                  negative ? -value : value);
-                r.take_to(t);
-                return negative ? -value : value;
-            }
-        }
-        double value = 0;
-        const char* next = nullptr;
-        bool hex = end - q > 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X');
-        auto parsed = hex ? std::from_chars_result{q, std::errc::invalid_argument}
-                          : std::from_chars(q, end, value);
-        if (parsed.ec == std::errc() && !(q < end && (*q == '+' || *q == '-'))) {
-            next = parsed.ptr;
-            if (negative) value = -value;
-        } else if (hex || parsed.ec == std::errc::result_out_of_range) {
-            // Hexadecimal and overflowing or underflowing numbers: strtod gives the value
-            // scanf would store (inf, 0 or a subnormal).
-            const char* tok_end = p;
-            while (tok_end < end && !is_input_space(*tok_end)) ++tok_end;
-            std::string token(p, tok_end);
-            char* stop = nullptr;
-            value = std::strtod(token.c_str(), &stop);
-            if (stop != token.c_str()) next = p + (stop - token.c_str());
-        }
-        if (next) {
-            // Long, exponent and hexadecimal forms are counted as not exact but where they
-            // are plain whole numbers below 2^53: a bound that counts a conversion error that
-            // was not there is only a little wider.
-            if (!(!hex && (value == std::trunc(value) && std::fabs(value) < 0x1p53 &&
-                          std::string_view(p, static_cast<std::size_t>(next - p))
-                                  .find_first_of(".eE") == std::string_view::npos)))
-                ++inexact_count;
-            note_typed_number(std::string_view(p, static_cast<std::size_t>(next - p)), value);
-            r.take_to(next);
-            return value;
-        }
-        reject(r, kNotANumber);
+    double v;
+    while (!try_read_double(r, v, [] { return std::string(); })) {
     }
+    return v;
+}
+
+NumberEntry::NumberEntry(std::int64_t count, std::int64_t group, bool rows)
+    : count_(count), group_(group > 0 ? group : 1), rows_(rows) {}
+
+bool NumberEntry::read(double& value, std::int64_t& index) {
+    LineReader& r = line_reader(console());
+    r.token_text();  // the entry's line is at hand now
+    // Where reading resumes when this entry is refused: the first entry of its row, or of the
+    // earliest row begun on its line when entries before it were taken from that line.
+    const bool same_line = on_line_ && r.lines() == line_refills_;
+    std::int64_t from = same_line ? line_start_ : next_;
+    from -= from % group_;
+    auto note = [&]() -> std::string {
+        if (from >= next_) return {};
+        return rows_ && count_ > group_
+                   ? "请从第" + std::to_string(from / group_ + 1) + "行的第一个数重新输入"
+                   : std::string("请从第一个数重新输入");
+    };
+    double v;
+    if (!try_read_double(r, v, note)) {
+        next_ = from;
+        on_line_ = false;  // the rest of the line is gone
+        return false;
+    }
+    if (!same_line) {
+        on_line_ = true;
+        line_refills_ = r.lines();
+        line_start_ = next_;
+    }
+    value = v;
+    index = next_++;
+    return true;
+}
+
+void read_number_list(double* values, std::int64_t count) {
+    NumberEntry entry(count, count, false);
+    double v;
+    std::int64_t k;
+    while (entry.more())
+        if (entry.read(v, k)) values[k] = v;
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/menu.h"
+#include "app/main_menu.h"
 #include "console/console.h"
 #include "platform/graphics.h"
 

@@ -1,10 +1,12 @@
 #include "linalg/matrix_io.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "console/console.h"
+#include "console/number_entry.h"
 #include "console/progress.h"
 
 namespace {
@@ -21,8 +23,8 @@ struct KeepingTyped {
     ~KeepingTyped() {
         if (typed) keep_typed_numbers(false);
     }
-    void store(int i, int j, int cols) {
-        if (typed) (*typed)[static_cast<std::size_t>(i) * cols + j] = last_typed_number();
+    void store(std::int64_t k) {
+        if (typed) (*typed)[static_cast<std::size_t>(k)] = last_typed_number();
     }
 };
 
@@ -31,12 +33,15 @@ struct KeepingTyped {
 void read_matrix(Matrix& m, int rows, int cols, std::vector<TypedDecimal>* typed) {
     KeepingTyped keeping(typed, rows, cols);
     const std::uint64_t before = inexact_numbers_read();
-    for (int i = 0; i < rows; ++i) {
-        double* r = m[i];
-        for (int j = 0; j < cols; ++j) {
-            r[j] = read_double();
-            keeping.store(i, j, cols);
-        }
+    // A matrix of one column is a vector, typed as one list.
+    const std::int64_t count = static_cast<std::int64_t>(rows) * cols;
+    NumberEntry entry(count, cols > 1 ? cols : count, cols > 1);
+    double v;
+    std::int64_t k;
+    while (entry.more()) {
+        if (!entry.read(v, k)) continue;
+        m[static_cast<int>(k / cols)][static_cast<int>(k % cols)] = v;
+        keeping.store(k);
     }
     m.inexact = inexact_numbers_read() != before;
 }
@@ -61,18 +66,16 @@ KeptMatrix read_and_echo_kept(Matrix& m, int n, const MatrixPrompt& prompt,
                               std::vector<TypedDecimal>* typed) {
     KeptMatrix kept{Matrix(n, n)};
     print_text(prompt.ask);
-    KeepingTyped keeping(typed, n, n);
+    read_matrix(m, n, n, typed);
     double largest = 0;
     double margin = HUGE_VAL;
     bool finite = true;
-    const std::uint64_t before = inexact_numbers_read();
     for (int i = 0; i < n; ++i) {
-        double* r = m[i];
+        const double* r = m[i];
         double* c = kept.a[i];
         for (int j = 0; j < n; ++j) {
-            const double v = read_double();
-            keeping.store(i, j, n);
-            r[j] = c[j] = v;
+            const double v = r[j];
+            c[j] = v;
             finite &= std::isfinite(v);
             largest = std::fmax(largest, std::fabs(v));
         }
@@ -80,7 +83,7 @@ KeptMatrix read_and_echo_kept(Matrix& m, int n, const MatrixPrompt& prompt,
     }
     kept.largest = finite ? largest : NAN;
     kept.margin = margin;
-    m.inexact = kept.a.inexact = inexact_numbers_read() != before;
+    kept.a.inexact = m.inexact;
     echo(m, n, n, prompt);
     return kept;
 }

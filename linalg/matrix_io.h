@@ -8,7 +8,8 @@
 #include "linalg/check/matrix_scans.h"
 #include "linalg/matrix.h"
 
-// Reads rows x cols numbers with read_double in row order; nothing printed between them.
+// Reads rows x cols numbers in row order, nothing printed between them, a row at a time as
+// console/number_entry.h reads them (a matrix of one column as one list).
 // typed, when given, receives each number as typed too, in the same order (for the exact
 // results of small orders); so do the readers below.
 void read_matrix(Matrix& m, int rows, int cols, std::vector<TypedDecimal>* typed = nullptr);

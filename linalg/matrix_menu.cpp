@@ -2,7 +2,7 @@
 // key it does not know; '0' goes back to the main menu.
 #include "linalg/matrix_menu.h"
 
-#include "console/menu.h"
+#include "console/menu_table.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ int read_degree() {
 // The criterion needs a positive leading coefficient; the whole polynomial is typed again.
 void read_coefficients(std::vector<double>& a, int n) {
     for (;;) {
-        for (int i = 0; i <= n; ++i) a[i] = read_coefficient();
+        read_coefficient_list(a.data(), n + 1);
         if (a[0] > 0) return;
         flush_input();
         print("亲，最高次项系数一定要是正的，请重新输入%d个系数：\n", n + 1);

@@ -34,7 +34,8 @@ constexpr double kArraysPerDegree = 16;
 
 int read_degree() {
     return read_size_that_fits(
-        [](double n) { return n < INT_MAX ? kArraysPerDegree * (n + 1) : HUGE_VAL; });
+        [](double n) { return n < INT_MAX ? kArraysPerDegree * (n + 1) : HUGE_VAL; },
+        read_root_degree);
 }
 
 // Zero leading coefficients lower the degree: 0x^3 + x^2 - 3x + 2 is a quadratic.
@@ -97,7 +98,7 @@ void polynomial_roots_screen() {
         bool done = run_within_memory([] {
             poly_coeffs.assign(poly_degree + 1, 0.0);
             print("请依次输入%d个方程的系数", poly_degree + 1);
-            for (int i = 0; i <= poly_degree; ++i) poly_coeffs[i] = read_coefficient();
+            read_root_coefficients(poly_coeffs.data(), poly_degree);
 
             drop_leading_zeros(poly_coeffs);
             poly_degree = static_cast<int>(poly_coeffs.size()) - 1;

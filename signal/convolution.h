@@ -15,5 +15,5 @@ extern const char* const kGraphicsNote;
 // A sequence of a length read (all zero): negative lengths and lengths beyond memory are
 // refused and read again.
 Sequence sequence_of_typed_length();
-// count samples read with read_double into values.
+// count samples read into values, as one list (console/number_entry.h).
 void read_samples(double* values, int count);

@@ -1,6 +1,7 @@
 // The convolution sub-menu, and what its two screens share.
 #include "console/console.h"
-#include "console/menu.h"
+#include "console/menu_table.h"
+#include "console/number_entry.h"
 #include "console/size_entry.h"
 #include "signal/convolution.h"
 
@@ -35,8 +36,6 @@ Sequence sequence_of_typed_length() {
     return s;
 }
 
-void read_samples(double* values, int count) {
-    for (int i = 0; i < count; ++i) values[i] = read_double();
-}
+void read_samples(double* values, int count) { read_number_list(values, count); }
 
 void convolution_menu() { run_menu({kHead, kItems, kFoot}); }

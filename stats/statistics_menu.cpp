@@ -1,8 +1,10 @@
 // Main menu item 6: the statistics menu, one choice and back.
+#include <cstdint>
 #include <vector>
 
 #include "console/console.h"
-#include "console/menu.h"
+#include "console/menu_table.h"
+#include "console/number_entry.h"
 #include "console/size_entry.h"
 #include "stats/least_squares.h"
 
@@ -13,9 +15,7 @@ int read_point_count() {
     return read_size_that_fits([](double n) { return 2 * n; });
 }
 
-void read_column(std::vector<double>& v) {
-    for (double& value : v) value = read_double();
-}
+void read_column(std::vector<double>& v) { read_number_list(v.data(), static_cast<std::int64_t>(v.size())); }
 
 void fit_line() {
     print_text("请输入坐标点数");

@@ -1,3 +1,4 @@
+// The processor profiles the suite can run as if on, and the tests marked to run under each.
 #include "tests/cpu_profiles.h"
 
 #include <gtest/gtest.h>
@@ -74,4 +75,24 @@ public:
 const std::vector<CpuProfile>& cpu_profiles() {
     static const std::vector<CpuProfile> profiles = make_profiles();
     return profiles;
+}
+
+namespace {
+
+std::vector<std::string>& every_cpu_filters() {
+    static std::vector<std::string> filters;
+    return filters;
+}
+
+}  // namespace
+
+bool on_every_cpu(const char* filter) {
+    every_cpu_filters().emplace_back(filter);
+    return true;
+}
+
+std::string every_cpu_filter() {
+    std::string all;
+    for (const std::string& f : every_cpu_filters()) all += (all.empty() ? "" : ":") + f;
+    return all;
 }

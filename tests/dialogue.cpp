@@ -1,3 +1,4 @@
+// The texts every in-process dialogue shares: the introduction, a menu pass, the farewell.
 #include "tests/dialogue.h"
 
 #include <cstdio>

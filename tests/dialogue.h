@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu.h"
+#include "app/main_menu.h"
 #include "console/memory_console.h"
 
 // One screen (or sub-menu) run with the given input until it returns or the input ends.

@@ -34,6 +34,8 @@ INSTALLED = {
     "share/doc/numkit/README.md",
     "share/doc/numkit/LICENSE",
     "share/doc/numkit/docs/plot.png",
+    "share/doc/numkit/docs/accuracy.md",
+    "share/doc/numkit/docs/benchmarks.md",
 }
 
 faults = []

@@ -1,3 +1,4 @@
+// numpy's answers for the in-process tests, from the system's /usr/bin/python3.
 #include "tests/numpy_reference.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// Reference values from the system's /usr/bin/python3 (numpy, mpmath) for the in-process tests.
 #include "tests/python_reference.h"
 
 #include <unistd.h>

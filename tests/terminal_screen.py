@@ -4,6 +4,8 @@ fed to a terminal emulator (pyte), the keys typed into it, the terminal's mode r
 every way of leaving.
 
 Usage: terminal_screen.py NUMKIT_BINARY CASE   (exit 77: this machine cannot run the case)
+       terminal_screen.py --list   the cases, one a line, "preload" after those that need
+                                   CTest's preloaded crash shim (tests/CMakeLists.txt reads it)
 """
 import codecs
 import fcntl
@@ -26,8 +28,7 @@ try:
     from pyte import modes as pyte_modes
     from wcwidth import wcwidth
 except ImportError:
-    print("python3-pyte is not installed")
-    sys.exit(77)
+    pyte = None  # main() skips every case; --list still answers
 
 BINARY = sys.argv[1]
 GUARD = 60  # seconds: a hang guard, far longer than any case takes
@@ -63,7 +64,7 @@ def is_raw(mode):
     return not (mode[3] & termios.ICANON) and not (mode[3] & termios.ECHO)
 
 
-class WrappingScreen(pyte.Screen):
+class WrappingScreen(pyte.Screen if pyte else object):
     """pyte cuts a wide character that does not fit in a row's last column; xterm and tmux
     put it at the start of the next row, that column left empty. So does this screen."""
 
@@ -879,6 +880,13 @@ CASES = {
 
 
 def main():
+    if sys.argv[1] == "--list":
+        for name, (_, options) in CASES.items():
+            print(name + (" preload" if options and "needs" in options else ""))
+        return
+    if pyte is None:
+        print("python3-pyte is not installed")
+        sys.exit(77)
     name = sys.argv[2]
     run, options = CASES[name]
     if options is None:  # no terminal

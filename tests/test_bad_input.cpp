@@ -9,11 +9,12 @@
 //           is dropped and the value is read again (from the continuation);
 //   count   an int that must not be negative: a negative one is refused the same way;
 //   size    a count whose storage must fit in memory: a larger one is refused the same way;
-//   value   "%lf": anything strtod reads is the value (1e308, inf and nan included); text
-//           that is not a number is refused and read again;
-//   coefficient  a value that must be finite: inf and nan are refused the same way.
+//   value   "%lf": a finite number strtod reads is the value (1e308 included); inf, nan and
+//           text that is not a number are refused and read again, from the first number of
+//           the answer's row (or list) where it is not the first;
+//   coefficient  the same.
 // An empty line is skipped by every number read (the continuation answers) and is the line
-// end to a key read. "1e308" read as an int is 1, with "e308" left for the next read. End
+// end to a key read. "1e308" is no whole number: an int read refuses it. End
 // of input ends the session at once, with nothing printed after the prompt.
 //
 // For each answer the session is run twice: to the prompt, and to the prompt with the answer
@@ -87,7 +88,14 @@ struct Prompt {
     // Answers that ask for more output than a test reads (an exponent of 100000000): only
     // the start of it is compared.
     std::vector<Answer> long_runs = {};
+    // Where the answer is not the first number of its row (or list) on its line: what a
+    // student types again after a refusal before the continuation, and the refusal's note.
+    std::string again = {};
+    const char* note = nullptr;
 };
+
+const char* const kFromRow2 = "请从第2行的第一个数重新输入";
+const char* const kFromFirst = "请从第一个数重新输入";
 
 std::string fixed(double v, int decimals) {
     char buf[400];
@@ -98,26 +106,39 @@ std::string fixed(double v, int decimals) {
 double value(const std::string& taken) { return std::strtod(taken.c_str(), nullptr); }
 char key(const std::string& taken) { return taken.empty() ? '\n' : taken[0]; }
 
-// The message a read gives for an answer it refuses; nullptr when the read takes it.
-const char* refusal(Read read, Answer a) {
+std::string hinted(const char* message, const char* hint, const char* note = nullptr) {
+    if (!hint && !note) return message;
+    std::string text = std::string(message) + "（";
+    if (hint) text += hint;
+    if (hint && note) text += "；";
+    if (note) text += note;
+    return text + "）";
+}
+
+// The message a read gives for an answer it refuses (with the note of what is read again);
+// empty when the read takes it.
+std::string refusal(Read read, Answer a, const char* note = nullptr) {
+    const bool number = read != Read::key;
+    const bool real = read == Read::value || read == Read::coefficient;
     switch (a) {
         case kLetter:
+            return number ? hinted(kNotANumber, nullptr, note) : "";
         case kChinese:
-            return read == Read::key ? nullptr : kNotANumber;
+            return number ? hinted(kNotANumber, kHintWide, note) : "";
+        case kHuge:  // a size is a whole number
+            return number && !real ? hinted(kNotANumber, kHintWhole) : "";
         case kInf:
         case kNaN:
-            if (read == Read::coefficient) return kNotFinite;
-            return read == Read::key || read == Read::value ? nullptr : kNotANumber;
+            if (real) return hinted(kNotFinite, nullptr, note);
+            return number ? kNotANumber : "";
         case kIntOutOfRange:
-            return read == Read::key || read == Read::value || read == Read::coefficient
-                       ? nullptr
-                       : kOutOfRange;
+            return number && !real ? kOutOfRange : "";
         case kNegative:
-            return read == Read::count || read == Read::size ? kNegativeSize : nullptr;
+            return read == Read::count || read == Read::size ? kNegativeSize : "";
         case kSizeTooLarge:
-            return read == Read::size ? kTooLarge : nullptr;
+            return read == Read::size ? kTooLarge : "";
         default:
-            return nullptr;
+            return "";
     }
 }
 
@@ -131,7 +152,8 @@ std::string typed(const Prompt& p, Answer a) {
 std::string expected(const Prompt& p, Answer a) {
     std::string cont_line = p.cont.substr(0, p.cont.find('\n'));
     if (a == kEmptyLine && p.read != Read::key) return p.reaction(cont_line);
-    if (const char* message = refusal(p.read, a)) return message + p.reaction(cont_line);
+    std::string message = refusal(p.read, a, p.note);
+    if (!message.empty()) return message + p.reaction(cont_line);
     return p.reaction(typed(p, a));
 }
 
@@ -242,7 +264,8 @@ std::vector<Prompt> prompts() {
              double v = value(t);
              return "你刚输入的行列式是：\n1.00  2.00  \n3.00  " + fixed(v, 2) +
                     "  \n该行列式的值是" + fixed(1.0 * (v - 3.0 * 2.0), 6) + "\n<pause>";
-         }},
+         },
+         {}, "3 ", kFromRow2},
 
         // Linear systems.
         {"LinearSystemCount", "3\n", "本程序可以计算出 解: ", Read::size, false, "0\n",
@@ -371,13 +394,15 @@ std::vector<Prompt> prompts() {
         // Polynomial roots.
         {"PolynomialDegree", "2\n", kDegree, Read::size, false, "1\n2 -4\n",
          [](const std::string& t) {
-             if (t == "0") return std::string("请依次输入1个方程的系数");  // 1: no roots
+             if (t == "0")  // no unknown: asked again
+                 return kDegreeAtLeastOne + std::string("请依次输入2个方程的系数实数解是:2.0000\n");
              if (t == "1e308")  // coefficients 1 and 2 follow the refused "e308"
                  return "请依次输入2个方程的系数" + std::string(kNotANumber) + "实数解是:-2.0000\n";
              return std::string("请依次输入2个方程的系数实数解是:2.0000\n");
          }},
         {"PolynomialCoefficient", "2\n1\n2\n", "请依次输入2个方程的系数", Read::coefficient, false,
-         "-4\n", [](const std::string& t) { return "实数解是:" + fixed(-value(t) / 2, 4) + "\n"; }},
+         "-4\n", [](const std::string& t) { return "实数解是:" + fixed(-value(t) / 2, 4) + "\n"; },
+         {}, "2 ", kFromFirst},
         // The results stay until a line is typed; any line goes back to the menu.
         {"PolynomialClosingWait", "2\n1\n2 -4\n", "实数解是:2.0000\n", Read::key, false, "0\n",
          [=](const std::string&) { return menu + farewell; }},
@@ -403,7 +428,8 @@ std::vector<Prompt> prompts() {
              double v = value(t);
              return "霍尔维兹矩阵是：\n" + fixed(v, 2) + "  \n<pause>D1=" + fixed(v, 2) + "  " +
                     (v > 0 ? kStable : v == 0 ? kZeroMinor : kUnstable) + "<pause>";
-         }},
+         },
+         {}, "1 ", kFromFirst},
 
         // Statistics: any key but '1' goes back; the count is read from the rest of the line.
         {"StatisticsKey", "6\n", "\t请输入序号：", Read::key, false, "0\n",
@@ -420,13 +446,14 @@ std::vector<Prompt> prompts() {
                     "所以a=1.0000  b=2.0000  r=1.0000\n\ty=2.0000x+1.0000<pause>";
          }},
         {"StatisticsX", "6\n1\n2\n1\n", kColumnX, Read::value, false, "2\n3 5\n",
-         [](const std::string&) { return kColumnY + "所以a="; }},
+         [](const std::string&) { return kColumnY + "所以a="; }, {}, "1 ", kFromFirst},
         {"StatisticsY", "6\n1\n2\n1 2\n3\n", kColumnY, Read::value, false, "5\n",
          [](const std::string& t) {
              if (value(t) == 5)  // the continuation: (1, 3) and (2, 5)
                  return std::string("所以a=1.0000  b=2.0000  r=1.0000\n\ty=2.0000x+1.0000<pause>");
              return std::string("所以a=");
-         }},
+         },
+         {}, "3 ", kFromFirst},
 
         // Convolution menu and the full-sequence screen.
         {"ConvolutionMenuKey", "8\n", "\t请输入序号：", Read::key, false, "0\n",
@@ -488,7 +515,8 @@ std::vector<Prompt> prompts() {
          [](const std::string& t) {
              if (t == "100000000") return kLengthA + kSequence1 + kOwnM;  // key '1', a = 0
              if (t == "99999999999") return kLengthA + kOutOfRange + kSequence1;
-             if (t == "1e308" || t == "inf" || t == "nan" || t == "中")
+             if (t == "中") return kLengthA + hinted(kNotANumber, kHintWide) + kSequence1;
+             if (t == "1e308" || t == "inf" || t == "nan")
                  return kLengthA + kNotANumber + kSequence1;
              return kLengthA + kSequence1;  // "-1": key '-', a = 1
          }},
@@ -586,7 +614,8 @@ TEST_P(BadInput, AtEveryPrompt) {
     if (a == kEndOfInput) return;  // as run(reach) has shown: the session ended there
 
     const std::string answer = typed(p, a);
-    Session after = run(p.reach + answer + "\n" + p.cont);
+    const bool refused = !refusal(p.read, a).empty();
+    Session after = run(p.reach + answer + "\n" + (refused ? p.again : "") + p.cont);
     bool may_be_long = std::find(p.long_runs.begin(), p.long_runs.end(), a) != p.long_runs.end();
     EXPECT_TRUE(!after.cut || may_be_long) << "output without end after \"" << answer << '"';
     ASSERT_EQ(after.output.substr(0, before.output.size()), before.output);

@@ -38,30 +38,51 @@ TEST(NumberReads, RealsAsStrtodSpellsThem) {
         double value;
     } cases[] = {
         {"2.5", 2.5}, {"-0.125", -0.125}, {"+3", 3},     {"1e3", 1000}, {".5", 0.5},
-        {"7.", 7},    {"1E-2", 0.01},     {"0x10", 16},  {"1e400", INFINITY},
-        {"-inf", -INFINITY}, {"Infinity", INFINITY},
+        {"7.", 7},    {"1E-2", 0.01},     {"0x10", 16},  {"1e-400", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(doubles(std::string(c.text) + "\n", 1)[0], c.value) << c.text;
-    EXPECT_TRUE(std::isnan(doubles("nan\n", 1)[0]));
 }
 
-TEST(NumberReads, LongestValidPrefixLeavesTheRestPending) {
-    int a = 0, b = 0;
-    std::string out = run_with_input("12abc 5\n7\n", [&] {
-        a = read_int();
-        b = read_int();
-    });
-    EXPECT_EQ(a, 12);
-    EXPECT_EQ(b, 7);  // "abc 5" was not a number: the rest of that line went
-    EXPECT_EQ(out, kNotANumber);
+// No result can be right for a number that is not finite: it is refused, the rest of its
+// line dropped, and read again.
+TEST(NumberReads, NonFiniteRealsAreRefusedAndReadAgain) {
+    for (const char* text : {"inf", "-inf", "Infinity", "nan", "-nan", "1e400", "-1e999", "0x1p2000"}) {
+        std::string out;
+        EXPECT_EQ(doubles(std::string(text) + " 5\n4\n", 1, &out), std::vector<double>{4}) << text;
+        EXPECT_EQ(out, kNotFinite) << text;
+    }
+}
+
+// A count is a whole number: one that goes on into other text is refused whole, and nothing
+// of it is left for the next read.
+TEST(NumberReads, AnIntMustFillItsToken) {
+    const std::string whole = std::string(kNotANumber) + "（" + kHintWhole + "）";
+    struct Case {
+        const char* input;
+        std::string out;
+    } cases[] = {
+        {"2.5\n4 7\n", whole},   {"3abc 9\n4 7\n", whole}, {"1e3x\n4 7\n", whole},
+        {"1e3\n4 7\n", whole},   {"2.0\n4 7\n", whole},    {"12abc 5\n4 7\n", whole},
+        {"4,7\n", ""},           {"4，7\n", ""},           {"+4 7\n", ""},
+    };
+    for (const Case& c : cases) {
+        int a = 0, b = 0;
+        std::string out = run_with_input(c.input, [&] {
+            a = read_int();
+            b = read_int();
+        });
+        EXPECT_EQ(a, 4) << c.input;
+        EXPECT_EQ(b, 7) << c.input;
+        EXPECT_EQ(out, c.out) << c.input;
+    }
 }
 
 TEST(NumberReads, BadTextIsReportedOnceAndTheValueReadAgain) {
     struct Case {
         const char* input;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"x\n4\n", kNotANumber},         {"中\n4\n", kNotANumber},
+        {"x\n4\n", kNotANumber},         {"中\n4\n", std::string(kNotANumber) + "（" + kHintWide + "）"},
         {"-\n4\n", kNotANumber},         {"+-3\n4\n", kNotANumber},
         {"99999999999\n4\n", kOutOfRange}, {"-99999999999\n4\n", kOutOfRange},
     };

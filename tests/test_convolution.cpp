@@ -1,3 +1,5 @@
+// Circular and overlap-add convolution: the kernel against numpy and the direct sum, and the
+// convolution screens' whole dialogues with their plots.
 #include <gtest/gtest.h>
 
 #include <algorithm>

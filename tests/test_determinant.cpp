@@ -8,6 +8,10 @@
 
 #include "linalg/determinant.h"
 #include "tests/dialogue.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("DeterminantKernel.*");
 
 namespace {
 
@@ -117,9 +121,11 @@ TEST(DeterminantScreen, NotANumberAtTheOrderIsAskedAgain) {
     EXPECT_EQ(dialogue("x\n0\n", determinant_screen), kStart + kNotANumber + kExit);
 }
 
-TEST(DeterminantScreen, LetterInTheEntriesAsksForThatEntryAgain) {
-    std::string out = screen("2\n1 2 x 9\n3 4\n");
+// A letter where the line also held row 1: that line is typed again, from row 1.
+TEST(DeterminantScreen, LetterInTheEntriesAsksForItsLineAgain) {
+    std::string out = screen("2\n1 2 x 9\n1 2 3 4\n");
     EXPECT_NE(out.find(std::string("请输入行列式：\n") + kNotANumber +
+                       "（请从第1行的第一个数重新输入）"
                        "你刚输入的行列式是：\n1.00  2.00  \n3.00  4.00  \n"),
               std::string::npos)
         << out;

@@ -1,3 +1,4 @@
+// The plot's raster (lines, circles, clipping), its console picture in braille and its PNG.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The Hurwitz screen's dialogues, its minors against exact ones, and its stability verdict.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,11 +158,14 @@ TEST(HurwitzScreen, LeadingCoefficientThatIsNotPositiveIsAskedAgain) {
 // (NaN would otherwise end as "unstable"), the rest of its line dropped, and that
 // coefficient read again; here the polynomial is s^2 + 3s + 2 each time.
 TEST(HurwitzScreen, NonFiniteCoefficientsAreRefusedAndReadAgain) {
-    for (const char* typed : {"nan 1 1\n1 3 2", "1 inf 1\n3 2", "1 3 -inf\n2", "1 3 1e400\n2",
-                              "-nan\n1 3 2"}) {
+    // The whole list is typed again where the refused one was not its first.
+    const std::string again = "（请从第一个数重新输入）";
+    for (const char* typed : {"nan 1 1\n1 3 2", "1 inf 1\n1 3 2", "1 3 -inf\n1 3 2",
+                              "1\n3 1e400\n1 3 2", "-nan\n1 3 2"}) {
         std::string input = std::string("2\n") + typed + "\n0\n";
+        bool first = typed[0] == 'n' || typed[0] == '-';
         EXPECT_EQ(dialogue(input, hurwitz_screen),
-                  kAsk + coefficient_prompt(3) + kNotFinite +
+                  kAsk + coefficient_prompt(3) + kNotFinite + (first ? "" : again) +
                       result("3.00  0.00  \n1.00  2.00  \n", "D1=3.00  D2=6.00  ", true) + kAsk)
             << typed;
     }

@@ -1,3 +1,5 @@
+// Integer powers, real powers and the modulus against exact values, and the power lanes of
+// every width.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,6 +15,10 @@
 #include "poly/integer_power.h"
 #include "platform/portable_math.h"
 #include "tests/python_reference.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("PowerLanes.*");
 
 namespace {
 

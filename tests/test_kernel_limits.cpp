@@ -17,13 +17,19 @@
 #include <vector>
 
 #include "tests/pty_run.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("KernelMemory.*");
+NUMKIT_ON_EVERY_CPU("KernelThreads.*");
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer's shadow memory (AddressSanitizer's, ThreadSanitizer's) counts in the peak.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;

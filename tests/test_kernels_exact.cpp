@@ -21,6 +21,11 @@
 #include "platform/double_double.h"
 #include "tests/cpu_profiles.h"
 
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("Kernels/*");
+NUMKIT_ON_EVERY_CPU("KernelSizesRule.*");
+NUMKIT_ON_EVERY_CPU("RowKernels.*");
+
 namespace {
 
 // --- Plain loops, element by element in the order the algorithms state. ---

@@ -1,3 +1,5 @@
+// The linear-system screen's dialogues, and Gauss-Jordan elimination against the step-by-step
+// reference and numpy.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +13,10 @@
 #include "linalg/linear_system.h"
 #include "tests/dialogue.h"
 #include "tests/numpy_reference.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("GaussJordan.*");
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu.h"
+#include "app/main_menu.h"
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "signal/stem_plot.h"
@@ -198,6 +198,12 @@ void write_all(int fd, const std::string& s) {
 // Peak resident size numkit may reach on a session of small sizes, far below what holding a
 // long line would take (the sanitizer build adds its own shadow memory).
 constexpr long kSmallPeakKib = 120 * 1024;
+// ThreadSanitizer's shadow of the memory a session touches: twice over, and its own tables.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kDataShadow = 3;
+#else
+constexpr long kDataShadow = 1;
+#endif
 
 }  // namespace
 
@@ -221,7 +227,7 @@ TEST(LongLines, AThreeHundredMegabyteLineIsReadInBoundedMemory) {
     });
     EXPECT_TRUE(WIFEXITED(numbers.status) && WEXITSTATUS(numbers.status) == 0)
         << numbers.status;
-    EXPECT_LT(numbers.peak_kib, kSmallPeakKib + 2 * 2000000 * 8 / 1024);
+    EXPECT_LT(numbers.peak_kib, kSmallPeakKib + kDataShadow * 2 * 2000000 * 8 / 1024);
 }
 
 TEST(LongLines, EndlessInputWithoutLineEndsStaysInBoundedMemory) {

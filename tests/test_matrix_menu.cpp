@@ -1,3 +1,5 @@
+// The matrix sub-menu and its product, power, inverse and A^-1 B screens, whole dialogues and
+// their kernels' memory budget.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,6 +12,11 @@
 #include "linalg/matrix_product.h"
 #include "tests/dialogue.h"
 #include "tests/numpy_reference.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("KernelBudget.*");
+NUMKIT_ON_EVERY_CPU("MatrixKernels.*");
 
 namespace {
 

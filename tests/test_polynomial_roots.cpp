@@ -1,3 +1,4 @@
+// The polynomial's value, deflation and Bairstow's steps, and the roots screen's dialogues.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -17,6 +18,10 @@
 #include "poly/polynomial.h"
 #include "poly/polynomial_roots.h"
 #include "tests/dialogue.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("PolynomialValue.*");
 
 namespace {
 
@@ -247,10 +252,8 @@ TEST(PolynomialRootsScreen, PrintsTheRootsExactly) {
         {2, "-1 3 -2", "X1=1.0000  X2=2.0000\n"},
         {2, "1 -2 1", "X1=X2=1.0000\n"},
         {2, "1 2 5", "\n X1=-1.0000-2.0000i  X2=-1.0000+2.0000i"},
-        {0, "7", ""},
         // Zero leading coefficients lower the degree.
         {3, "0 1 -3 2", "X1=1.0000  X2=2.0000\n"},
-        {2, "0 0 5", ""},
         {2, "0 0 0", "亲，系数全是0，任何数都是解！\n"},
     };
     for (const Case& c : cases) {
@@ -258,6 +261,17 @@ TEST(PolynomialRootsScreen, PrintsTheRootsExactly) {
                   kPrompt + count_prompt(c.degree + 1) + c.out)
             << c.coeffs;
     }
+}
+
+// An equation with no unknown left says so and asks again, never ends without a word: the
+// degree 0, and zero leading coefficients that leave only a constant that is not zero.
+TEST(PolynomialRootsScreen, NoUnknownLeftIsSaidAndAskedAgain) {
+    EXPECT_EQ(dialogue("0\n1\n2 -4\n\n", polynomial_roots_screen),
+              kPrompt + kDegreeAtLeastOne + count_prompt(2) + "实数解是:2.0000\n");
+    EXPECT_EQ(dialogue("1\n0 5\n2 -4\n\n", polynomial_roots_screen),
+              kPrompt + count_prompt(2) + no_unknown_left(2) + "实数解是:2.0000\n");
+    EXPECT_EQ(dialogue("2\n0 0 5 7\n1 -3 2\n\n", polynomial_roots_screen),
+              kPrompt + count_prompt(3) + no_unknown_left(3) + "X1=1.0000  X2=2.0000\n");
 }
 
 TEST(PolynomialRootsScreen, NegativeDegreeIsAskedAgain) {
@@ -296,17 +310,21 @@ TEST(PolynomialRootsScreen, NonFiniteCoefficientsAreRefusedAndReadAgain) {
         const char* typed;
         const char* out;
     } cases[] = {
-        {3, "1 nan 0 1\n0 0 -1", "实数解是:1.0000\n\n X1=-0.5000-0.8660i  X2=-0.5000+0.8660i"},
-        {2, "1 inf 1\n-3 2", "X1=1.0000  X2=2.0000\n"},
+        {3, "1 nan 0 1\n1 0 0 -1", "实数解是:1.0000\n\n X1=-0.5000-0.8660i  X2=-0.5000+0.8660i"},
+        {2, "1 inf 1\n1 -3 2", "X1=1.0000  X2=2.0000\n"},
         {2, "-inf 1 1\n1 -3 2", "X1=1.0000  X2=2.0000\n"},
-        {2, "1 -3 -nan\n2", "X1=1.0000  X2=2.0000\n"},
-        {2, "1 -3 1e400\n2", "X1=1.0000  X2=2.0000\n"},
+        {2, "1 -3 -nan\n1 -3 2", "X1=1.0000  X2=2.0000\n"},
+        {2, "1 -3\n1e400\n1 -3 2", "X1=1.0000  X2=2.0000\n"},
         {1, "nan 1\n2 -4", "实数解是:2.0000\n"},
     };
-    for (const Case& c : cases)
+    // The whole list is typed again where the refused one was not its first.
+    for (const Case& c : cases) {
+        bool first = c.typed[0] != '1';
         EXPECT_EQ(roots_dialogue(c.degree, c.typed),
-                  kPrompt + count_prompt(c.degree + 1) + kNotFinite + c.out)
+                  kPrompt + count_prompt(c.degree + 1) + kNotFinite +
+                      (first ? "" : "（请从第一个数重新输入）") + c.out)
             << c.typed;
+    }
 }
 
 // Roots whose modulus lies beyond the largest double are not computed: a warning says how

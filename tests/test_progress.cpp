@@ -28,6 +28,13 @@
 #include "poly/root_polish.h"
 #include "signal/convolution.h"
 #include "tests/dialogue.h"
+#include "tests/cpu_profiles.h"
+
+// Run again as if on each processor profile (make test's CpuProfile.*).
+NUMKIT_ON_EVERY_CPU("CancelledKernel.*");
+NUMKIT_ON_EVERY_CPU("*CancelScreen*");
+NUMKIT_ON_EVERY_CPU("Interrupt.*");
+NUMKIT_ON_EVERY_CPU("ProgressText.*");
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The shortest session: 0 at the menu, then the farewell.
 #include <gtest/gtest.h>
 
 #include "tests/dialogue.h"

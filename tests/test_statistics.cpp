@@ -1,3 +1,4 @@
+// The statistics menu and the least-squares fit: its dialogues, numpy, mpmath and the warnings.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The stem plot's geometry and scale, and the keys that close or redraw its window.
 #include <gtest/gtest.h>
 
 #include <cmath>

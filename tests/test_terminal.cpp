@@ -40,7 +40,9 @@ struct Scripted {
     double seconds = 0;
 };
 
-Scripted run_scripted(const std::string& input, std::vector<std::string> args = {}) {
+// locale, when given, stands in LC_ALL.
+Scripted run_scripted(const std::string& input, std::vector<std::string> args = {},
+                      const char* locale = nullptr) {
     Scripted r;
     char in_name[] = "/tmp/numkit-in-XXXXXX";
     char out_name[] = "/tmp/numkit-out-XXXXXX";
@@ -55,6 +57,7 @@ Scripted run_scripted(const std::string& input, std::vector<std::string> args = 
     pid_t pid = fork();
     if (pid == 0) {
         child_environment();
+        if (locale) setenv("LC_ALL", locale, 1);
         dup2(in_fd, 0);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
@@ -103,6 +106,24 @@ TEST(Terminal, ColoursAtStartAndRestoredAfterTheFarewell) {
     ASSERT_TRUE(run.expect("亲!再见了"));
     EXPECT_TRUE(exited_with(run.finish(), 0));
     expect_restored(run);
+}
+
+// A key pressed during the introduction hurries it and is taken: it never reaches the menu as
+// an invalid key. Enter, or a letter without Enter.
+TEST(Terminal, TheKeyThatHurriesTheIntroductionIsTaken) {
+    for (const char* key : {"\r", "x"}) {
+        PtyRun run;
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.expect("亲!欢迎使用本程序哦"));
+        run.type(key);
+        ASSERT_TRUE(run.expect(kMenuPrompt)) << run.output();
+        run.type("0\n");
+        ASSERT_TRUE(run.expect("亲!再见了"));
+        EXPECT_TRUE(exited_with(run.finish(), 0));
+        EXPECT_EQ(run.output().find("您的输入无效"), std::string::npos) << run.output();
+        // The four lines of 500 ms each were not all waited for.
+        EXPECT_NE(run.output().find("GO\tGO"), std::string::npos);
+    }
 }
 
 TEST(Terminal, PauseTakesOneKeyWithoutEnter) {
@@ -253,6 +274,18 @@ TEST(CommandLine, HelpVersionAndUnknownArguments) {
             EXPECT_NE(r.out.find(part), std::string::npos) << help << " lacks " << part;
         EXPECT_EQ(r.out.find(kMenuPrompt), std::string::npos);
         EXPECT_EQ(r.err, "");
+    }
+    // In Chinese where the locale is Chinese (the first of LC_ALL, LC_MESSAGES, LANG set).
+    for (const char* locale : {"zh_CN.UTF-8", "zh_TW", "zh"}) {
+        Scripted r = run_scripted("", {"--help"}, locale);
+        EXPECT_TRUE(exited_with(r.status, 0)) << locale;
+        EXPECT_EQ(r.out.rfind("numkit - 控制台里的数值计算工具箱", 0), 0u) << locale << ": " << r.out;
+        for (const char* part : {"用法：numkit", "numkit < answers.txt", "--version", "  8  "})
+            EXPECT_NE(r.out.find(part), std::string::npos) << locale << " lacks " << part;
+    }
+    for (const char* locale : {"en_US.UTF-8", "C", "de_DE.UTF-8"}) {
+        Scripted r = run_scripted("", {"--help"}, locale);
+        EXPECT_EQ(r.out.rfind("numkit - a console toolbox", 0), 0u) << locale << ": " << r.out;
     }
     for (const char* version : {"-V", "--version"}) {
         Scripted r = run_scripted("", {version});

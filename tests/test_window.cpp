@@ -73,6 +73,28 @@ std::string unused_display() {
 
 class ConsolePlot : public ::testing::TestWithParam<bool> {};
 
+// A display no server answers, and no XDG_RUNTIME_DIR: the graphics library's drivers complain
+// on standard error as they are tried; none of it reaches the terminal, and the plot is drawn
+// there.
+TEST(ConsolePlot, NothingFromTheGraphicsLibraryReachesTheTerminal) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string saved = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    PtyRun run({}, unused_display());
+    if (runtime) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    ASSERT_TRUE(run.started());
+    open_full_screen(run);
+    run.type("3\n1 2 3\n2\n1 1\n");
+    choose_points(run, 4);
+    ASSERT_TRUE(run.expect("\xe2\xa0")) << run.output();  // the console picture
+    run.type("0\n");
+    ASSERT_TRUE(run.expect(kRepeat));
+    run.type("\x04");
+    run.finish();
+    EXPECT_EQ(run.output().find("XDG_RUNTIME_DIR"), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find("error"), std::string::npos) << run.output();
+}
+
 // No DISPLAY at all (over ssh, say), or one where no server answers.
 TEST_P(ConsolePlot, WithoutADisplayThePlotIsDrawnInTheTerminal) {
     PtyRun run({}, GetParam() ? unused_display() : "");

@@ -288,7 +288,8 @@ std::optional<ExactSolution> solve(const std::vector<TypedDecimal>& a, int n,
         const int count = std::min(kMaxPrimes - tried, needed - static_cast<int>(good_primes.size()));
         const u64* ps = largest_primes(tried + count);
         std::vector<u64> d(count), y(cells * count);
-        run_parts(count, [&](int t) { d[t] = eliminate_mod(z, m, ps[tried + t], &y[cells * t]); });
+        // y.data(): with no right-hand side (m = 0) y is empty and has no element to refer to.
+        run_parts(count, [&](int t) { d[t] = eliminate_mod(z, m, ps[tried + t], y.data() + cells * t); });
         for (int t = 0; t < count; ++t) {
             dets.push_back(d[t]);
             if (d[t] == 0) continue;

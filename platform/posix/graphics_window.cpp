@@ -16,7 +16,9 @@
 #ifdef NUMKIT_HAVE_SDL2
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -126,7 +128,19 @@ bool start_video() {
     // need and which a display without a GPU emulates slowly.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     guard_x_errors();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // The drivers SDL tries on its way to one that works write their complaints (a display
+    // that cannot be reached, "XDG_RUNTIME_DIR is invalid ...") to standard error themselves:
+    // they are no news to the user, who gets the plot in the console instead.
+    int saved_stderr = ::dup(STDERR_FILENO);
+    int null_fd = saved_stderr >= 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    if (null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (null_fd >= 0) {
+        ::dup2(saved_stderr, STDERR_FILENO);
+        ::close(null_fd);
+    }
+    if (saved_stderr >= 0) ::close(saved_stderr);
+    if (!started) return false;
     // Without a display SDL falls back to drivers that show nothing; that is no window,
     // unless they were asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,8 +49,6 @@ void reserve_standard_streams();  // standard_streams.cpp
 
 bool stream_is_terminal(int fd) { return fd == STDIN_FILENO ? in_tty : out_tty; }
 
-void set_line_source(LineSource source) { current_line_source = source; }
-LineSource line_source() { return current_line_source; }
 
 std::unique_ptr<SystemConsole> open_system_console() { return std::make_unique<TerminalConsole>(); }
 
@@ -141,6 +140,39 @@ void TerminalConsole::start_colours() {
 void TerminalConsole::wait(int ms) {
     flush();
     if (interactive && ms > 0) sleep_ms(ms);
+}
+
+namespace {
+
+// What a person presses to hurry the introduction (Enter, a space, a letter, Escape, an
+// arrow), which the menu would refuse anyway: no digit, and no line end but one at its end.
+// Anything else is typed ahead (a pasted session) and stays for the prompts.
+bool key_to_take(std::string_view typed) {
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        char c = typed[i];
+        if (c >= '0' && c <= '9') return false;
+        if ((c == '\r' || c == '\n') && i + 1 < typed.size() &&
+            !(c == '\r' && typed[i + 1] == '\n' && i + 2 == typed.size()))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TerminalConsole::wait_unless_key(int ms) {
+    flush();
+    if (!interactive || ms <= 0 || raw_.at_end()) {
+        wait(ms);
+        return false;
+    }
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    // A signal's interruption (a resize) ends the wait a little early: no harm.
+    if (poll(&pfd, 1, ms) <= 0) return false;
+    const std::size_t from = in_.size();
+    read_input();  // the key, or the line typed (a terminal without numkit's own mode)
+    if (key_to_take(std::string_view(in_).substr(from))) in_.resize(from);
+    return true;
 }
 
 void TerminalConsole::status(std::string_view text) {

@@ -30,6 +30,7 @@ public:
     void clear() override;
     void pause() override;
     void wait(int ms) override;
+    bool wait_unless_key(int ms) override;
     void start_colours() override;
     bool read_line(std::string& line) override;
     void flush() override;
@@ -37,6 +38,7 @@ public:
     int write_error() const override { return posix_terminal::write_error; }
     void status(std::string_view text) override;
     bool shows_status() const override;
+    TextCoding input_coding() const override { return coding_; }
 
 private:
     enum class Woken { input, timeout, event };

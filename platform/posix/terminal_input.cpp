@@ -153,7 +153,7 @@ bool TerminalConsole::read_edited_line(std::string& line) {
             continue;
         }
         if (in_pos_ >= in_.size() && !raw_.at_end()) {
-            if (LineSource source = current_line_source) {
+            if (LineSource source = line_source()) {
                 // The plot window's keys come a line at a time; what was typed here gives way.
                 // A source may draw (the console picture, again for a new size): the line
                 // being typed then follows on the fresh line under it.
@@ -217,10 +217,10 @@ bool TerminalConsole::wait_for_input(int ms) {
     return ready > 0 || (ready < 0 && errno != EINTR);
 }
 
-bool TerminalConsole::line_source_set() { return current_line_source != nullptr; }
+bool TerminalConsole::line_source_set() { return line_source() != nullptr; }
 
 bool TerminalConsole::line_from_source(std::string& typed) {
-    LineSource source = current_line_source;
+    LineSource source = line_source();
     bool got = source && source(typed);
     flush();  // what the source drew meanwhile
     if (got) {

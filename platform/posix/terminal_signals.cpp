@@ -31,20 +31,19 @@ bool editing = false;      // and one that can move its cursor: the line editor 
 bool dumb = false;
 bool have_saved_termios = false;
 termios saved_termios;
-volatile sig_atomic_t raw_on = 0;    // the terminal is in numkit's mode, not the user's
-volatile sig_atomic_t want_raw = 0;  // numkit's mode is wanted (the session, or a pause)
-volatile sig_atomic_t at_line_start = 1;
-volatile sig_atomic_t rows_below = 0;  // of the line being typed, under the cursor's row
-volatile sig_atomic_t colours_set = 0;
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;  // counts each return from a stop
+std::atomic<int> raw_on{0};    // the terminal is in numkit's mode, not the user's
+std::atomic<int> want_raw{0};  // numkit's mode is wanted (the session, or a pause)
+std::atomic<int> at_line_start{1};
+std::atomic<int> rows_below{0};  // of the line being typed, under the cursor's row
+std::atomic<int> colours_set{0};
+std::atomic<int> resized{0};
+std::atomic<int> continued{0};  // counts each return from a stop
 int signal_out = -1;                  // the terminal again, non-blocking, for the handlers
 int wake_pipe[2] = {-1, -1};          // wakes the line editor on resize and continue
-LineSource current_line_source = nullptr;
 
 // The first write error (an errno value), or 0. A pipe whose reader has gone raises SIGPIPE
 // first, which ends numkit.
-volatile sig_atomic_t write_error = 0;
+std::atomic<int> write_error{0};
 
 void write_all(const char* p, std::size_t n) {
     while (n > 0 && !write_error) {
@@ -79,9 +78,9 @@ void signal_write(const char* p, std::size_t n) {
 // standard error when that is one, never in redirected output. It takes the cursor's line
 // when nothing stands there, else the line below (the cursor goes back after its erasing),
 // and goes before anything else is written. Not on a dumb terminal, which cannot erase it.
-volatile sig_atomic_t status_fd = -1;  // where a status line is shown; -1: nowhere
+std::atomic<int> status_fd{-1};  // where a status line is shown; -1: nowhere
 char status_erase[24];                 // what takes it away and puts the cursor back
-volatile sig_atomic_t status_erase_length = 0;
+std::atomic<int> status_erase_length{0};
 // The ticker's thread draws the line while a handler may be taking it away on another: the
 // drawing says when it is under way, the handler that it is ending numkit, and of the two
 // (sequentially consistent) at least one sees the other, so no line is left behind.
@@ -157,7 +156,7 @@ void restore_terminal(bool from_handler) {
     auto put = from_handler ? signal_write : write_all;
     if (colours_set) put(kReset, sizeof kReset - 1);
     if (!at_line_start) {
-        for (sig_atomic_t i = 0; i < rows_below; ++i) put("\n", 1);
+        for (int i = 0; i < rows_below; ++i) put("\n", 1);
         put("\n", 1);
     }
     rows_below = 0;
@@ -174,7 +173,11 @@ using namespace posix_terminal;
 
 namespace {
 
-volatile sig_atomic_t given_back = 0;  // stopped with the terminal restored
+std::atomic<int> given_back{0};  // stopped with the terminal restored
+// A handler runs on whichever thread the signal finds: a SIGCONT taken by another thread can
+// run beside the stop handler's own taking back of the terminal. One at a time; the other is
+// the same continue and leaves it be.
+std::atomic<int> continuing{0};
 
 void on_end_signal(int sig) {
     // Ctrl-C while a computation runs cancels the computation only.
@@ -186,6 +189,7 @@ void on_end_signal(int sig) {
     restore_terminal(true);
     signal(sig, SIG_DFL);
     raise(sig);  // delivered as the handler returns: numkit ends as the signal would
+    errno = saved_errno;
 }
 
 struct sigaction stop_action;
@@ -213,15 +217,15 @@ void on_stop(int) {
 }
 
 void on_continue(int) {
+    if (continuing.exchange(1)) return;
     int saved_errno = errno;
     progress_clock_resumed();
     // Only in the foreground: in the background the terminal is not numkit's to change.
     int tty = in_tty ? STDIN_FILENO : STDOUT_FILENO;
     if ((in_tty || out_tty) && tcgetpgrp(tty) == getpgrp()) {
-        if (given_back) {
+        if (given_back.exchange(0)) {
             // Back from Ctrl-Z: the shell has written since, and the user may have changed
             // the mode, which is then the one to leave at the end.
-            given_back = 0;
             if (have_saved_termios) tcgetattr(STDIN_FILENO, &saved_termios);
             at_line_start = 1;
             continued = continued + 1;
@@ -233,6 +237,7 @@ void on_continue(int) {
         }
     }
     errno = saved_errno;
+    continuing = 0;
 }
 
 // A crash or an abort: the terminal as it was found, then the end the signal itself gives.

@@ -1,6 +1,8 @@
 // The POSIX terminal's modes and signals: the state its handlers and its console share, the
 // raw mode, and the restoring every way out goes through (terminal_signals.cpp). Only plain
-// values and async-signal-safe calls, so a handler may use any of it.
+// values and async-signal-safe calls, so a handler may use any of it. What a handler shares is
+// atomic, not volatile: a handler runs on whichever thread the signal finds (the ticker's, a
+// kernel worker's), and lock-free atomics are safe both in a handler and across threads.
 #pragma once
 
 #include <signal.h>
@@ -22,26 +24,27 @@ extern bool editing;      // and one that can move its cursor: the line editor a
 extern bool dumb;
 extern bool have_saved_termios;
 extern termios saved_termios;
-extern volatile sig_atomic_t raw_on;       // the terminal is in numkit's mode, not the user's
-extern volatile sig_atomic_t want_raw;     // numkit's mode is wanted (the session, or a pause)
-extern volatile sig_atomic_t at_line_start;
-extern volatile sig_atomic_t rows_below;   // of the line being typed, under the cursor's row
-extern volatile sig_atomic_t colours_set;
-extern volatile sig_atomic_t resized;
-extern volatile sig_atomic_t continued;    // counts each return from a stop
+extern std::atomic<int> raw_on;       // the terminal is in numkit's mode, not the user's
+extern std::atomic<int> want_raw;     // numkit's mode is wanted (the session, or a pause)
+extern std::atomic<int> at_line_start;
+extern std::atomic<int> rows_below;   // of the line being typed, under the cursor's row
+extern std::atomic<int> colours_set;
+extern std::atomic<int> resized;
+extern std::atomic<int> continued;    // counts each return from a stop
 extern int signal_out;                     // the terminal again, non-blocking, for the handlers
 extern int wake_pipe[2];                   // wakes the line editor on resize and continue
-extern LineSource current_line_source;
 // The first write error (an errno value), or 0.
-extern volatile sig_atomic_t write_error;
+extern std::atomic<int> write_error;
+
+static_assert(std::atomic<int>::is_always_lock_free, "a handler's state must be lock-free");
 
 inline constexpr char kColours[] = "\x1b[0;97;45m";
 inline constexpr char kReset[] = "\x1b[0m";
 
 // The status line: where it is shown (-1: nowhere) and what takes it away.
-extern volatile sig_atomic_t status_fd;
+extern std::atomic<int> status_fd;
 extern char status_erase[24];
-extern volatile sig_atomic_t status_erase_length;
+extern std::atomic<int> status_erase_length;
 extern std::atomic<int> status_drawing;
 extern std::atomic<int> status_ending;
 

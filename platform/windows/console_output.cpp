@@ -15,7 +15,6 @@ volatile LONG at_line_start = 1;
 volatile LONG output_failed = 0;
 volatile LONG console_event_ends = 0;
 volatile LONG console_events_taken = 0;
-LineSource current_line_source = nullptr;
 
 namespace {
 

@@ -28,7 +28,6 @@ extern volatile LONG output_failed;
 // computation takes Ctrl-C instead.
 extern volatile LONG console_event_ends;
 extern volatile LONG console_events_taken;
-extern LineSource current_line_source;
 
 inline bool interactive() { return in_console && out_console; }
 

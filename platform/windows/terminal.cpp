@@ -38,6 +38,7 @@ public:
     void clear() override;
     void pause() override;
     void wait(int ms) override;
+    bool wait_unless_key(int ms) override;
     void start_colours() override;
     bool read_line(std::string& line) override;
     void status(std::string_view text) override;
@@ -172,6 +173,37 @@ void WindowsConsole::wait(int ms) {
     if (interactive() && ms > 0) Sleep(static_cast<DWORD>(ms));
 }
 
+bool WindowsConsole::wait_unless_key(int ms) {
+    flush();
+    if (!interactive() || !in_console || ms <= 0) {
+        wait(ms);
+        return false;
+    }
+    // Until a key goes down in the console (input_ready drops the other events) or the time
+    // is up; the key and whatever else was typed are taken.
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
+    for (;;) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= end) return false;
+        if (WaitForSingleObject(in_handle, static_cast<DWORD>(end - now)) != WAIT_OBJECT_0) return false;
+        if (windows_console::input_ready()) {
+            // The key is taken where the menu would refuse it: no digit and at most one Enter
+            // among the keys pressed; anything else is typed ahead and stays.
+            INPUT_RECORD records[64];
+            DWORD n = 0;
+            bool take = PeekConsoleInputW(in_handle, records, 64, &n) != 0;
+            int enters = 0;
+            for (DWORD i = 0; take && i < n; ++i) {
+                if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
+                wchar_t c = records[i].Event.KeyEvent.uChar.UnicodeChar;
+                if ((c >= L'0' && c <= L'9') || (c == L'\r' && ++enters > 1)) take = false;
+            }
+            if (take) FlushConsoleInputBuffer(in_handle);
+            return true;
+        }
+    }
+}
+
 void WindowsConsole::pause() {
     write(kPauseText);
     if (!in_console) {
@@ -226,10 +258,10 @@ bool WindowsConsole::wait_for_input(int ms) {
     return false;
 }
 
-bool WindowsConsole::line_source_set() { return current_line_source != nullptr; }
+bool WindowsConsole::line_source_set() { return line_source() != nullptr; }
 
 bool WindowsConsole::line_from_source(std::string& typed) {
-    LineSource source = current_line_source;
+    LineSource source = line_source();
     if (!source || !source(typed)) return false;
     if (out_console) write(typed);  // the console shows it as if typed there
     flush();
@@ -246,8 +278,6 @@ void WindowsConsole::restore() {
 
 bool stream_is_terminal(int fd) { return fd == 0 ? in_console : out_console; }
 
-void set_line_source(LineSource source) { current_line_source = source; }
-LineSource line_source() { return current_line_source; }
 
 std::unique_ptr<SystemConsole> open_system_console() { return std::make_unique<WindowsConsole>(); }
 

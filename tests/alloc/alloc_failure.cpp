@@ -23,14 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "app/menu.h"
+#include "app/main_menu.h"
 #include "console/console.h"
 #include "linalg/kernel_threads.h"
 #include "platform/cpu.h"
 #include "platform/graphics.h"
 
-// The allocator underneath: the sanitizer's under its build, the C library's otherwise.
-#if defined(__SANITIZE_ADDRESS__)
+// The allocator underneath: the sanitizer's under its builds (its free takes only what its
+// malloc gave), the C library's otherwise.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 extern "C" void* __interceptor_malloc(std::size_t);
 extern "C" void* __interceptor_calloc(std::size_t, std::size_t);
 extern "C" void* __interceptor_realloc(void*, std::size_t);
@@ -40,6 +41,13 @@ extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
 #define SYSTEM_ALLOC(name) __libc_##name
+#endif
+// ThreadSanitizer's runtime calls malloc while it starts, before it could count a function's
+// entry: what malloc runs is left uninstrumented (only the session's thread counts anyway).
+#if defined(__SANITIZE_THREAD__)
+#define NOT_TRACED __attribute__((no_sanitize("thread")))
+#else
+#define NOT_TRACED
 #endif
 
 namespace {
@@ -51,7 +59,7 @@ long fail_at = 0;  // 0: none fails
 bool failed = false;
 
 // Whether this allocation is the one that fails; it fails as malloc does, with ENOMEM.
-bool fails_now() {
+NOT_TRACED bool fails_now() {
     if (!counting) return false;
     if (++allocations != fail_at) return false;
     failed = true;
@@ -73,12 +81,12 @@ void* allocate(std::size_t n, std::size_t align) {
 
 }  // namespace
 
-extern "C" void* malloc(std::size_t n) { return fails_now() ? nullptr : SYSTEM_ALLOC(malloc)(n); }
-extern "C" void* calloc(std::size_t count, std::size_t n) {
+extern "C" NOT_TRACED void* malloc(std::size_t n) { return fails_now() ? nullptr : SYSTEM_ALLOC(malloc)(n); }
+extern "C" NOT_TRACED void* calloc(std::size_t count, std::size_t n) {
     return fails_now() ? nullptr : SYSTEM_ALLOC(calloc)(count, n);
 }
 // realloc(p, 0) frees p: no allocation.
-extern "C" void* realloc(void* p, std::size_t n) {
+extern "C" NOT_TRACED void* realloc(void* p, std::size_t n) {
     return n != 0 && fails_now() ? nullptr : SYSTEM_ALLOC(realloc)(p, n);
 }
 
