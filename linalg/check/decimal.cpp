@@ -113,6 +113,10 @@ Decimal decimal_of(const TypedDecimal& t) {
     return v;
 }
 
+Decimal as_typed(const std::vector<TypedDecimal>* typed, std::size_t index, double x) {
+    return typed ? decimal_of((*typed)[index]) : typed_decimal(x);
+}
+
 bool typed_as_shortest(const TypedDecimal& t) {
     if (t.kind == TypedDecimal::not_finite) return true;
     // Two decimals of at most 15 digits that read back as one normal double are one decimal.

@@ -27,6 +27,10 @@ Decimal typed_decimal(double x);
 // (t not not_finite).
 Decimal decimal_of(const TypedDecimal& t);
 
+// Number `index` of a matrix as typed: typed[index] where the reader kept the text (typed not
+// null), else x's shortest decimal.
+Decimal as_typed(const std::vector<TypedDecimal>* typed, std::size_t index, double x);
+
 // Whether what was typed is the shortest decimal of the double read for it, the number
 // typed_decimal recovers: so wherever it has at most 15 significant digits.
 bool typed_as_shortest(const TypedDecimal& t);

@@ -54,7 +54,6 @@ const u64* largest_primes(int count) {
     return list;
 }
 
-
 Dyadic dyadic(double x) {
     Dyadic d;
     if (x == 0.0) return d;

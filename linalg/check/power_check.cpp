@@ -57,8 +57,7 @@ struct PowerCheck::State {
             typed_a.resize(static_cast<std::size_t>(n) * n);
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
-                    at(typed_a, i, j) = typed ? decimal_of((*typed)[static_cast<std::size_t>(i) * n + j])
-                                              : typed_decimal(a[i][j]);
+                    at(typed_a, i, j) = as_typed(typed, static_cast<std::size_t>(i) * n + j, a[i][j]);
             exact_power = typed_a;
             exact_k = 1;
         }

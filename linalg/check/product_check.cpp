@@ -212,15 +212,13 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
         if (need_row[i] == 2) {
             arow[i].resize(ca);
             for (int k = 0; k < ca; ++k)
-                arow[i][k] = typed_a ? decimal_of((*typed_a)[static_cast<std::size_t>(i) * ca + k])
-                                     : typed_decimal(a[i][k]);
+                arow[i][k] = as_typed(typed_a, static_cast<std::size_t>(i) * ca + k, a[i][k]);
         }
     for (int j = 0; j < cb; ++j)
         if (need_col[j] == 2) {
             bcol[j].resize(ca);
             for (int k = 0; k < ca; ++k)
-                bcol[j][k] = typed_b ? decimal_of((*typed_b)[static_cast<std::size_t>(k) * cb + j])
-                                     : typed_decimal(b[k][j]);
+                bcol[j][k] = as_typed(typed_b, static_cast<std::size_t>(k) * cb + j, b[k][j]);
         }
     std::vector<Decimal> exact(doubtful.size());
     std::vector<char> settled(doubtful.size(), 0);
