@@ -14,9 +14,6 @@
 
 namespace {
 
-// A pivot counts as small where the eliminated entries grew this much beyond the typed ones.
-constexpr double kSmallPivotGrowth = 1e3;
-
 const char kReplacedSmallPivot[] =
     "警告：顺序消元的主元过小，损失了精度，以上结果已改为按输入的数精确算出的值！\n";
 const char kReplacedRounding[] =
@@ -55,7 +52,9 @@ bool beyond_range(const ExactRational& x) { return x.num != 0 && exact_above(x, 
 }  // namespace
 
 bool small_pivot_growth(double largest_u, double largest_a) {
-    return largest_u > kSmallPivotGrowth * largest_a;
+    // A pivot counts as small where the eliminated entries grew as much as the double checks
+    // take for a sign of lost digits.
+    return largest_u > kGrowthLimit * largest_a;
 }
 
 ExactValue exact_determinant_check(const std::vector<TypedDecimal>& typed, int n, double stated,
