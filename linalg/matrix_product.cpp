@@ -1,7 +1,8 @@
 // The matrix product that shows itself: every caller (the multiplication and power screens,
 // the circular convolution) relies on the product being printed and paused on the moment it
-// is formed. What is printed is checked first (linalg/check/product_check.h): the stated
-// bits where they print right, the right value where they do not, with a line saying so.
+// is formed. What is printed is checked first (linalg/check/product_check.h and
+// power_check.h): the stated bits where they print right, the right value where they do not,
+// with a line saying so.
 #include "linalg/matrix_product.h"
 
 #include "console/console.h"
