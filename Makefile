@@ -158,14 +158,23 @@ ifneq ($(WINDOWS),0)
 	  --windows $(WIN_BUILD) --out $(BUILD)/bench-windows.md $(if $(filter-out 0,$(QUICK)),--quick)
 endif
 
-# How many numbers each linear-algebra, least-squares and Hurwitz screen prints wrong, how many
-# of those it warns about, and numpy's count on the same jobs, against mpmath at 80 digits (not
-# part of `make test`; a minute or two). ACCURACY_ARGS passes options, e.g. --numkit PATH.
-# The references come with the suite's packages (numpy, mpmath), the Windows and fuzzing sets left out.
+# How many numbers each screen prints wrong for the numbers as typed, how many of those it
+# warns about, how many jobs it warns about though the stated methods' digits were right (false
+# warnings, judged on a build of the commit before the result checks, $(BUILD)-stated), and
+# numpy's count on the same jobs, against exact fractions (not part of `make test`; a minute
+# or two). ACCURACY_ARGS passes options, e.g. --examples 5 or --dump DIR. The tables also go to
+# $(BUILD)/accuracy.md. The references come with the suite's packages (numpy, mpmath), the
+# Windows and fuzzing sets left out.
+STATED_COMMIT ?= 9be999c
 accuracy: build
 	@WINDOWS=0 FUZZ=0 ./scripts/install-deps.sh test
+	@test -x $(BUILD)-stated/out/numkit || { rm -rf $(BUILD)-stated && mkdir -p $(BUILD)-stated/src && \
+	  git archive $(STATED_COMMIT) | tar -x -C $(BUILD)-stated/src && \
+	  cmake -S $(BUILD)-stated/src -B $(BUILD)-stated/out -DCMAKE_BUILD_TYPE=Release -DNUMKIT_TESTS=OFF >/dev/null && \
+	  cmake --build $(BUILD)-stated/out -j $(JOBS) --target numkit >/dev/null; }
 	/usr/bin/python3 scripts/accuracy.py --self-test
-	/usr/bin/python3 scripts/accuracy.py --numkit $(BUILD)/numkit $(ACCURACY_ARGS)
+	/usr/bin/python3 scripts/accuracy.py --numkit $(BUILD)/numkit --stated $(BUILD)-stated/out/numkit \
+	  --markdown $(BUILD)/accuracy.md $(ACCURACY_ARGS)
 
 # docs/plot.png, res/numkit.bmp and res/numkit.png, drawn by the code; make test checks they are current.
 pictures: deps-test build

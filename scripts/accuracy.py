@@ -70,8 +70,6 @@ warnings.simplefilter("ignore")
 np.seterr(all="ignore")
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 mp.mp.dps = 80
-# Significant digits held to the printed decimals; beyond them, nine (--sure-digits).
-SURE_DIGITS = 15
 WARNING = re.compile(r"(?m)^警告：")
 NUM = r"[-+]?(?:nan|inf|\d+(?:\.\d*)?(?:[eE][-+]?\d+)?)"
 TOKEN = re.compile(NUM)
@@ -84,38 +82,63 @@ ENV = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISP
 # ---------------------------------------------------------------------------- the rule
 
 def last_digit_unit(token):
-    """The value of one unit in the last printed digit of a decimal token, as an mpf."""
+    """The value of one unit in the last printed digit of a decimal token, as a Fraction."""
     t = token.lstrip("+-")
     mantissa, _, exponent = t.lower().partition("e")
-    decimals = len(mantissa.partition(".")[2])
-    return mp.mpf(10) ** (int(exponent or 0) - decimals)
+    decimals = len(mantissa.partition(".")[2]) - int(exponent or 0)
+    return fractions.Fraction(1, 10 ** decimals) if decimals >= 0 else fractions.Fraction(10 ** -decimals)
+
+
+def exact(t):
+    """A truth as a Fraction: a Fraction, int, decimal text or mpf (its binary value, exactly)."""
+    if isinstance(t, fractions.Fraction):
+        return t
+    if isinstance(t, (int, str)):
+        return fractions.Fraction(t)
+    if isinstance(t, float):
+        return fractions.Fraction(t)
+    man, exp = mp.mpf(t).man_exp
+    man = int(man)
+    return fractions.Fraction(man * 2 ** exp) if exp >= 0 else fractions.Fraction(man, 2 ** -exp)
 
 
 def decade(t):
-    """floor(log10 |t|) for t != 0, exact at powers of ten."""
-    e = int(mp.floor(mp.log10(abs(t))))
-    while mp.mpf(10) ** e > abs(t):
+    """floor(log10 |t|) for a Fraction t != 0, exact at powers of ten."""
+    t = abs(t)
+    e = len(str(t.numerator)) - len(str(t.denominator))
+    while fractions.Fraction(10) ** e > t:
         e -= 1
-    while mp.mpf(10) ** (e + 1) <= abs(t):
+    while fractions.Fraction(10) ** (e + 1) <= t:
         e += 1
     return e
 
 
 def judge(token, truth):
-    """Whether the printed token is the truth (an mpf, or None where no value exists)."""
+    """Whether the printed token is right for the truth (exact, or None where no value
+    exists), by numkit's own rule (console/printed_digits.h, linalg/check/exact_verdict.h):
+    the correctly rounded value at its decimals, either neighbour on an exact tie, a sign
+    before nothing but zeros no digit; where those decimals lie beyond a double's precision
+    (|T| > 2^52 units of the last decimal), within half a unit of T's ninth significant digit."""
     word = token.lstrip("+-").lower()
     if word in ("nan", "inf"):
         return truth is None
     if truth is None:
         return False
-    printed, t = mp.mpf(token), mp.mpf(truth)
+    t = exact(truth)
+    p = fractions.Fraction(token)
     unit = last_digit_unit(token)
-    tol = unit / 2
-    if t != 0:
-        e = decade(t)
-        if unit < mp.mpf(10) ** (e + 1 - SURE_DIGITS):   # more digits shown than a double holds
-            tol = mp.mpf(10) ** (e - 8) / 2
-    return abs(printed - t) <= tol + abs(t) * mp.mpf(2) ** -52
+    scaled = t / unit
+    low = scaled.numerator // scaled.denominator
+    rest = scaled - low
+    shown = p / unit
+    if rest == fractions.Fraction(1, 2):
+        if shown in (low, low + 1):
+            return True
+    elif shown == (low + 1 if rest > fractions.Fraction(1, 2) else low):
+        return True
+    if t != 0 and abs(t) > unit * 2 ** 52:
+        return abs(p - t) <= fractions.Fraction(10) ** (decade(t) - 8) / 2
+    return False
 
 
 class Item:
@@ -144,12 +167,18 @@ def self_test():
         ("-0.3963496198", "-0.4", False), ("0.6000000000", "0.6", True),
         ("1.0000", "0.99995", True), ("0.9999", "0.99995", True), ("0.9999", "0.999950001", False),
         ("1.1134", "0.99", False), ("1.0000", "0.99999999", True),
-        # 15 significant digits: all must be right.
+        # Below 2^52 units of the last decimal: every digit, correctly rounded.
         ("123456789.123456", "123456789.1234562", True),
         ("123456789.123457", "123456789.1234562", False),
-        # 16 and more: nine significant digits.
-        ("1234567890.000000", "1234567890.5", True), ("1234567893.000000", "1234567890.5", True),
-        ("1234567900.000000", "1234567890.5", False),
+        ("1234567890.000000", "1234567890.5", False), ("1234567890.500000", "1234567890.5", True),
+        # Exact ties: either neighbour.
+        ("-8322.257812", "-8322.2578125", True), ("-8322.257813", "-8322.2578125", True),
+        ("-8322.257811", "-8322.2578125", False), ("0.1234567890", "0.12345678905", True),
+        ("0.1234567891", "0.12345678905", True), ("0.1234567891", "0.123456789050001", True),
+        ("0.1234567890", "0.123456789050001", False),
+        # Beyond: half a unit of the ninth significant digit.
+        ("12345678900.000000", "12345678905", True), ("12345678950.000000", "12345678905", True),
+        ("12345679000.000000", "12345678905", False),
         ("123456789012345678.000000", "123456789412345678", True),
         ("123456790012345678.000000", "123456789012345678", False),
         ("1" + "0" * 200 + ".0000000000", "1e200", True),
@@ -162,15 +191,25 @@ def self_test():
         ("12", "12.6", False),
     ]
     faults = [(tok, tr, want) for tok, tr, want in cases
-              if judge(tok, None if tr is None else mp.mpf(tr)) != want]
-    # The double nearest the truth, printed by C's rules, is right at every magnitude.
+              if judge(tok, None if tr is None else exact(str(tr))) != want]
+    # The correctly rounded text of random exact values is right, its neighbours are not
+    # (where the decimals are within a double's precision and the value is no tie).
     rng = random.Random(1)
+    import decimal
+    decimal.getcontext().prec = 400
     for _ in range(4000):
         decimals = rng.choice((2, 4, 6, 10))
-        t = mp.mpf(rng.uniform(-1, 1)) * mp.mpf(10) ** rng.randint(-20, 300) * (1 + mp.mpf(rng.random()) / 10**30)
-        tok = f"%.{decimals}f" % float(t)
+        t = fractions.Fraction(rng.randint(-10 ** 18, 10 ** 18), 10 ** rng.randint(0, 30))
+        q = decimal.Decimal(t.numerator) / decimal.Decimal(t.denominator)
+        tok = str(q.quantize(decimal.Decimal(1).scaleb(-decimals), rounding=decimal.ROUND_HALF_EVEN))
         if not judge(tok, t):
-            faults.append((tok, mp.nstr(t, 25), True))
+            faults.append((tok, str(t), True))
+        unit = fractions.Fraction(1, 10 ** decimals)
+        if abs(t) < unit * 2 ** 52 and (t / unit).denominator != 2:
+            for step in (-1, 1):
+                other = str(decimal.Decimal(tok) + step * decimal.Decimal(1).scaleb(-decimals))
+                if judge(other, t):
+                    faults.append((other, str(t), False))
     # The parsers on numkit's own lines.
     det = parse_det("该行列式的值是-0.000000\n请按任意键继续. . .\n")
     ls = parse_fit("所以a=-137500001.0250  b=1.3750  r=1.1134\n\ty=1.3750x+-137500001.0250请按")
@@ -189,36 +228,132 @@ def self_test():
         if not ok:
             print("parser fault: case", i)
     good = not faults and all(parsed)
-    print(f"self-test: {len(cases)} hand cases, 4000 nearest doubles, {len(parsed)} parses: "
+    print(f"self-test: {len(cases)} hand cases, 4000 exact values and their neighbours, {len(parsed)} parses: "
           + ("all right" if good else "FAULTS"))
     return good
 
 
 # ---------------------------------------------------------------------------- exact help
 
+def text_of(v):
+    """How a number is typed: a text as it stands, an integer in full, a double as the
+    shortest text that reads back as it (so 0.1 is typed, and judged, as 0.1)."""
+    if isinstance(v, str):
+        return v
+    if isinstance(v, int):
+        return str(v)
+    return repr(float(v))
+
+
 def typed(values):
-    return " ".join(repr(float(v)) for v in values)
+    return " ".join(text_of(v) for v in values)
+
+
+def as_typed(v):
+    """The number as typed, exactly: the decimal text's own value, not its double's."""
+    return fractions.Fraction(text_of(v))
+
+
+def integer_rows(a):
+    """Each row as typed times the least common multiple of its denominators; that product."""
+    rows, scale = [], 1
+    for r in a:
+        fr = [as_typed(v) for v in r]
+        d = math.lcm(*(f.denominator for f in fr))
+        rows.append([int(f * d) for f in fr])
+        scale *= d
+    return rows, scale
+
+
+def bareiss(rows):
+    """The determinant of an integer matrix (Bareiss's elimination, every division exact)."""
+    m, n, sign, prev = [r[:] for r in rows], len(rows), 1, 1
+    for k in range(n - 1):
+        if m[k][k] == 0:
+            p = next((i for i in range(k + 1, n) if m[i][k] != 0), None)
+            if p is None:
+                return 0
+            m[k], m[p], sign = m[p], m[k], -sign
+        for i in range(k + 1, n):
+            mik = m[i][k]
+            row_i, row_k = m[i], m[k]
+            for j in range(k + 1, n):
+                row_i[j] = (row_i[j] * m[k][k] - mik * row_k[j]) // prev
+        prev = m[k][k]
+    return sign * m[n - 1][n - 1]
+
+
+PRIMES = []
+
+
+def primes_below_2_31(count):
+    while len(PRIMES) < count:
+        c = (PRIMES[-1] if PRIMES else 2 ** 31) - 1
+        while any(c % q == 0 for q in range(2, int(c ** 0.5) + 1)):
+            c -= 1
+        PRIMES.append(c)
+    return PRIMES[:count]
+
+
+def modular_det(rows):
+    """The determinant of a large integer matrix: modulo primes below 2^31 (numpy, int64), as
+    many as Hadamard's bound needs, then the Chinese remainder theorem."""
+    n = len(rows)
+    bits = sum(math.log2(max(1, math.isqrt(sum(v * v for v in r)) + 1)) for r in rows) + 2
+    primes = primes_below_2_31(int(bits // 30) + 2)
+    obj = np.array(rows, dtype=object)
+    value, modulus = 0, 1
+    for p in primes:
+        m = (obj % p).astype(np.int64)
+        det = 1
+        for k in range(n):
+            piv = next((i for i in range(k, n) if m[i, k] != 0), None)
+            if piv is None:
+                det = 0
+                break
+            if piv != k:
+                m[[k, piv]] = m[[piv, k]]
+                det = -det
+            det = det * int(m[k, k]) % p
+            inv = pow(int(m[k, k]), p - 2, p)
+            f = m[k + 1:, k] * inv % p
+            m[k + 1:, k:] = (m[k + 1:, k:] - (f[:, None] * m[k, k:][None, :]) % p) % p
+        det %= p
+        # Garner's step: value = value + modulus * t, t = (det - value) / modulus mod p
+        t = (det - value) * pow(modulus, -1, p) % p
+        value += modulus * t
+        modulus *= p
+    return value - modulus if value > modulus // 2 else value
+
+
+def exact_det(a):
+    """The determinant of the matrix as typed, a Fraction."""
+    rows, scale = integer_rows(a)
+    d = bareiss(rows) if len(rows) <= 40 else modular_det(rows)
+    return fractions.Fraction(d, scale)
 
 
 def exactly_singular(a):
-    """The typed doubles as rationals: each row times a power of two is integer; Bareiss."""
-    rows = []
-    for r in a:
-        fr = [fractions.Fraction(float(v)) for v in r]
-        scale = max(f.denominator for f in fr)
-        rows.append([int(f * scale) for f in fr])
-    m, n, prev = [r[:] for r in rows], len(rows), 1
-    for k in range(n - 1):
-        if m[k][k] == 0:
-            swap = next((i for i in range(k + 1, n) if m[i][k] != 0), None)
-            if swap is None:
-                return True
-            m[k], m[swap] = m[swap], m[k]
-        for i in range(k + 1, n):
-            for j in range(k + 1, n):
-                m[i][j] = (m[i][j] * m[k][k] - m[i][k] * m[k][j]) // prev
-        prev = m[k][k]
-    return m[n - 1][n - 1] == 0
+    return exact_det(a) == 0
+
+
+def exact_inverse(a):
+    """The inverse of the matrix as typed (Fractions, Gauss-Jordan), or None where singular."""
+    n = len(a)
+    m = [[as_typed(v) for v in r] + [fractions.Fraction(int(i == k)) for k in range(n)]
+         for i, r in enumerate(a)]
+    for k in range(n):
+        p = next((i for i in range(k, n) if m[i][k] != 0), None)
+        if p is None:
+            return None
+        m[k], m[p] = m[p], m[k]
+        piv = m[k][k]
+        m[k] = [v / piv for v in m[k]]
+        for i in range(n):
+            if i != k and m[i][k] != 0:
+                f = m[i][k]
+                m[i] = [u - f * w for u, w in zip(m[i], m[k])]
+    return [r[n:] for r in m]
 
 
 def leading_minors(h):
@@ -364,30 +499,7 @@ def matrix_kinds(rng):
     singular.append([[8 * i + j + 1 if (i % 4 in (0, 3)) == (j % 4 in (0, 3)) else 64 - 8 * i - j
                       for j in range(8)] for i in range(8)])
     kinds.append(("singular", [a for a in singular if exactly_singular(a)]))
-    return kinds
-
-
-def dyadic_det(a):
-    """The exact determinant of a matrix of doubles, as an mpf: each row brought to integers by
-    its power of two, then Bareiss's elimination (every division exact)."""
-    rows, shift = [], 0
-    for r in a:
-        fr = [fractions.Fraction(v) for v in r]
-        d = max(f.denominator for f in fr)
-        rows.append([int(f * d) for f in fr])
-        shift += d.bit_length() - 1
-    n, sign, prev = len(rows), 1, 1
-    for i in range(n - 1):
-        if rows[i][i] == 0:
-            p = next((j for j in range(i + 1, n) if rows[j][i]), None)
-            if p is None:
-                return mp.mpf(0)
-            rows[i], rows[p], sign = rows[p], rows[i], -sign
-        for j in range(i + 1, n):
-            for k in range(i + 1, n):
-                rows[j][k] = (rows[j][k] * rows[i][i] - rows[j][i] * rows[i][k]) // prev
-        prev = rows[i][i]
-    return mp.mpf(sign * rows[n - 1][n - 1]) / mp.mpf(2) ** shift
+    return kinds + decimal_kinds(rng)
 
 
 def large_determinants(rng, count):
@@ -407,36 +519,190 @@ def large_determinants(rng, count):
             else:
                 a[i][i] += 40
         if kind == 1:
-            bits = int(mp.log(abs(dyadic_det(a)), 2)) - int(rng.uniform(7, 27))
-            a = [[math.ldexp(v, -(bits // n + (i < bits % n))) for v in r] for i, r in enumerate(a)]
+            bits = int(mp.log(abs(mp.mpf(exact_det(a).numerator)), 2)) - int(rng.uniform(7, 27))
+            # typed as the exact decimals of the scaled doubles (a few decimals each)
+            a = [[exact_text(math.ldexp(v, -(bits // n + (i < bits % n)))) for v in r]
+                 for i, r in enumerate(a)]
         if kind == 3:
             a[0][0] = 1e-14
-        det = dyadic_det(a)
+        det = exact_det(a)
         rows = "\n".join(typed(r) for r in a)
         j = Job(names[kind], f"{n}\n{rows}\n")
         j.judge = lambda chunk, det=det: parse_det(chunk) and check(parse_det(chunk), [det])
-        j.numpy = check(["%.6f" % np.linalg.det(np.array(a, float))], [det])
+        j.numpy = check(["%.6f" % np.linalg.det(doubles(a))], [det])
         jobs.append(j)
     return jobs
 
 
+def decimal_kinds(rng):
+    """Decimal-typed matrices (0.1-style entries), ties and answers near 1e4 ... 1e7."""
+    kinds = []
+    dec = lambda k, places: f"{k / 10 ** places:.{places}f}"
+    singular = []
+    for n in range(3, 9):   # 0.1 x [[1, 2, 3], [4, 5, 6], [7, 8, 9]] and its like
+        singular.append([[dec(i * n + j + 1, 1) for j in range(n)] for i in range(n)])
+    for _ in range(30):     # random rank-deficient decimals
+        n = rng.randint(3, 7)
+        places = rng.choice((1, 2))
+        a = rand_int_matrix(rng, n)
+        r = rng.randrange(n)
+        i, j = rng.sample([k for k in range(n) if k != r], 2)
+        c1, c2 = rng.randint(-2, 2), rng.randint(-2, 2)
+        a[r] = [c1 * a[i][k] + c2 * a[j][k] for k in range(n)]
+        if rng.random() < 0.5:
+            a = [list(col) for col in zip(*a)]
+        singular.append([[dec(v, places) for v in row] for row in a])
+    kinds.append(("decimal, singular as typed", singular))
+    regular = []
+    for _ in range(60):     # plain decimal sessions: entries with one or two decimals
+        n = rng.randint(3, 8)
+        places = rng.choice((1, 2))
+        regular.append([[dec(v, places) for v in row] for row in regular_int_matrix(rng, n)])
+    for _ in range(40):     # quarters, as students' sessions have them
+        n = rng.randint(3, 6)
+        regular.append([[dec(25 * rng.randint(-40, 40), 2) for _ in range(n)] for _ in range(n)])
+    kinds.append(("decimal, regular", [a for a in regular if not exactly_singular(a)]))
+    ties = []
+    while len(ties) < 30:   # quarters and eighths whose determinant is q/128, q odd: ends in 5
+        n = rng.randint(3, 5)
+        a = [[rng.randint(-40, 40) / 8 for _ in range(n)] for _ in range(n)]
+        d = exact_det(a)
+        if d.denominator == 128:
+            ties.append(a)
+    for _ in range(20):     # solutions that are exact ties at the tenth decimal: x = odd / 2048
+        n = rng.randint(2, 6)
+        a = regular_int_matrix(rng, n)
+        x = [[fractions.Fraction(2 * rng.randint(-5000, 5000) + 1, 2048) for _ in range(3)] for _ in range(n)]
+        b = [[exact_text(float(sum(a[i][k] * x[k][c] for k in range(n)))) for c in range(3)] for i in range(n)]
+        ties.append({"a": a, "b": [[r[0]] for r in b], "B": b})
+    kinds.append(("ties", ties))
+    big = []
+    big.append({"a": [[1, 0, 0], [0, 1, 0], [0, 0, 1]], "b": [["123456.789"], ["234567.891"], ["345678.912"]],
+                "B": [["123456.789"], ["234567.891"], ["345678.912"]]})
+    big.append({"a": [["1e-5", 0], [0, 1]]})
+    big.append({"a": [["5e-7", 0], [0, 1]]})
+    for _ in range(40):     # well conditioned, answers near 1e4 ... 1e7 (three decimals)
+        n = rng.randint(3, 8)
+        a = regular_int_matrix(rng, n)
+        for i in range(n):
+            a[i][i] = rng.choice((-1, 1)) * rng.randint(10 * n, 12 * n)
+        m = rng.randint(1, 3)
+        x = [[fractions.Fraction(rng.randint(10 ** 7, 10 ** 10) * rng.choice((-1, 1)), 1000)
+              for _ in range(m)] for _ in range(n)]
+        b = [[fractions_decimal(sum(a[i][k] * x[k][c] for k in range(n))) for c in range(m)]
+             for i in range(n)]
+        big.append({"a": a, "b": [[r[0]] for r in b], "B": b})
+    for _ in range(30):     # D M with M unimodular: inverses near 1e4 ... 1e7
+        n = rng.randint(2, 6)
+        m = unimodular(rng, n, 2)
+        scale = [10 ** -rng.randint(2, 6) for _ in range(n)]
+        big.append({"a": [[f"{m[i][k]}e{int(round(math.log10(scale[i])))}" for k in range(n)] for i in range(n)]})
+    kinds.append(("answers 1e4–1e7", big))
+    return kinds
+
+
+def fractions_decimal(x):
+    """A Fraction with a power-of-ten denominator, as its decimal text."""
+    d = 0
+    while (x * 10 ** d).denominator != 1:
+        d += 1
+    v = x * 10 ** d
+    sign = "-" if v < 0 else ""
+    digits = str(abs(v.numerator)).rjust(d + 1, "0")
+    return sign + (digits[:-d] + "." + digits[-d:] if d else digits)
+
+
+def unimodular(rng, n, band):
+    """An integer matrix of determinant ±1 with an integer inverse of small entries: a row
+    permutation of unit bidiagonal factors L U (entries -1, 0, 1)."""
+    l = [[1 if i == k else (rng.choice((-1, 0, 1)) if i == k + 1 else 0) for k in range(n)] for i in range(n)]
+    u = [[1 if i == k else (rng.choice((-1, 0, 1)) if k == i + 1 else 0) for k in range(n)] for i in range(n)]
+    lu = [[sum(l[i][j] * u[j][k] for j in range(n)) for k in range(n)] for i in range(n)]
+    perm = list(range(n))
+    rng.shuffle(perm)
+    return [lu[p] for p in perm]
+
+
+def large_kinds(rng, count):
+    """Orders 65 ... 200, A = P L U E (unit bidiagonal L and U of entries -1, 0, 1, a row
+    permutation P, E the identity but for an ill-conditioned 2 x 2 block [[k, k+1], [k-1, k]]
+    on two columns, det 1): A⁻¹ = E⁻¹ U⁻¹ L⁻¹ P⁻¹ exactly, in integers. B of 17 to 24 columns,
+    X = A⁻¹B chosen: a column and its negative, a column twice, so that the errors of the
+    stated X cancel in any sign vector that agrees (or differs) on those columns; half typed
+    in tenths (A / 10, B / 10, the same X)."""
+    kinds = {"order 65–200": [], "order 65–200, tenths": []}
+    orders = (65, 80, 100, 128, 150, 200)
+    for t in range(count):
+        n = orders[t % len(orders)]
+        tenths = t % 2 == 1
+        k = rng.choice((10 ** 3, 10 ** 4))
+        L = np.eye(n, dtype=np.int64)
+        U = np.eye(n, dtype=np.int64)
+        for i in range(n - 1):
+            L[i + 1, i] = rng.choice((-1, 0, 1))
+            U[i, i + 1] = rng.choice((-1, 0, 1))
+        perm = list(range(n))
+        rng.shuffle(perm)
+        P = np.eye(n, dtype=np.int64)[perm]
+        j1, j2 = sorted(rng.sample(range(n), 2))
+        E = np.eye(n, dtype=np.int64)
+        E[j1, j1], E[j1, j2], E[j2, j1], E[j2, j2] = k, k + 1, k - 1, k
+        Einv = np.eye(n, dtype=np.int64)
+        Einv[j1, j1], Einv[j1, j2], Einv[j2, j1], Einv[j2, j2] = k, -(k + 1), -(k - 1), k
+        A = P @ L @ U @ E
+        Linv = np.round(np.linalg.inv(L.astype(float))).astype(np.int64)
+        Uinv = np.round(np.linalg.inv(U.astype(float))).astype(np.int64)
+        Ainv = Einv @ Uinv @ Linv @ P.T
+        assert (A @ Ainv == np.eye(n, dtype=np.int64)).all()
+        m = rng.randint(17, 24)
+        cols = []
+        while len(cols) < m:
+            x = [rng.randint(-10 ** 7, 10 ** 7) for _ in range(n)]
+            cols += [x, [-v for v in x], x][: m - len(cols)]
+        rng.shuffle(cols)
+        X = np.array(cols, dtype=object).T
+        B = A.astype(object) @ X
+        if tenths:
+            a = [[fractions_decimal(fractions.Fraction(int(v), 10)) for v in r] for r in A]
+            bt = [[fractions_decimal(fractions.Fraction(int(v), 10)) for v in r] for r in B]
+            inv = [[fractions.Fraction(10 * int(v)) for v in r] for r in Ainv]
+        else:
+            a = [[int(v) for v in r] for r in A]
+            bt = [[int(v) for v in r] for r in B]
+            inv = [[fractions.Fraction(int(v)) for v in r] for r in Ainv]
+        kinds["order 65–200, tenths" if tenths else "order 65–200"].append(
+            {"a": a, "b": [[r[0]] for r in bt], "B": bt, "inv": inv,
+             "x": [[fractions.Fraction(int(v))] for v in X[:, 0]],
+             "X": [[fractions.Fraction(int(v)) for v in r] for r in X]})
+    return list(kinds.items())
+
+
+def exact_text(x):
+    """The exact decimal of a double, as a text."""
+    import decimal
+    return format(decimal.Decimal(x), "f")
+
+
+def doubles(a):
+    """The matrix as numpy reads it: each typed text's nearest double."""
+    return np.array([[float(text_of(v)) for v in r] for r in a], float)
+
+
 class MatrixTruth:
-    def __init__(self, a):
+    """The exact determinant, inverse and A⁻¹B of a matrix as typed."""
+    def __init__(self, a, inverse=None, det=None):
         self.a = a
-        self.singular = exactly_singular(a)
-        self.det = mp.mpf(0)
-        self.inv = None
-        if not self.singular:
-            m = mp.matrix([[mp.mpf(float(v)) for v in r] for r in a])
-            self.det = mp.det(m)
-            self.inv = mp.inverse(m)
+        self.inv = inverse if inverse is not None else exact_inverse(a)
+        self.singular = self.inv is None
+        self.det = det if det is not None else (fractions.Fraction(0) if self.singular else exact_det(a))
 
     def solve(self, b):
         """A⁻¹B for the n x m list of rows b, or None when A is singular."""
         if self.singular:
             return None
         n, m = len(self.a), len(b[0])
-        return [[mp.fsum(self.inv[i, k] * mp.mpf(float(b[k][j])) for k in range(n)) for j in range(m)]
+        bb = [[as_typed(v) for v in r] for r in b]
+        return [[sum(self.inv[i][k] * bb[k][j] for k in range(n)) for j in range(m)]
                 for i in range(n)]
 
 
@@ -508,6 +774,7 @@ class Job:
         self.warned = False
         self.parsed = False
         self.extra = 0           # left block not the identity / equation line not repeating
+        self.stated = None       # the stated digits' items, from the build without the checks
         self.marker_count = marker_count
 
 
@@ -515,30 +782,33 @@ def linear_jobs(kinds, rng):
     """Jobs for the determinant, linear-system, inverse and A⁻¹B screens."""
     jobs = {s: [] for s in ("determinant", "linear system", "inverse", "A⁻¹B")}
     for kind, mats in kinds:
-        for a in mats:
-            t = MatrixTruth(a)
+        for spec in mats:
+            spec = spec if isinstance(spec, dict) else {"a": spec}
+            a = spec["a"]
+            t = MatrixTruth(a, spec.get("inv"), spec.get("det"))
             n = len(a)
             rows = "\n".join(typed(r) for r in a)
-            arr = np.array(a, float)
+            arr = doubles(a)
             j = Job(kind, f"{n}\n{rows}\n")
             j.judge = lambda chunk, t=t: parse_det(chunk) and check(parse_det(chunk), [t.det])
             j.numpy = check(["%.6f" % np.linalg.det(arr)], [t.det])
             jobs["determinant"].append(j)
 
-            b = [[rng.randint(-9, 9)] for _ in range(n)]
+            b = spec.get("b") or [[rng.randint(-9, 9)] for _ in range(n)]
             j = Job(kind, f"{n}\n{rows}\n{typed(v[0] for v in b)}\n")
-            jobs["linear system"].append(gauss_job(j, t.solve(b), n, 1,
-                                                   lambda arr=arr, b=b: np.linalg.solve(arr, np.array(b, float))))
+            jobs["linear system"].append(gauss_job(j, spec.get("x") or t.solve(b), n, 1,
+                                                   lambda arr=arr, b=b: np.linalg.solve(arr, doubles(b))))
 
             j = Job(kind, f"3\n{n}\n{rows}\n")
-            truth = None if t.singular else [t.inv[i, k] for i in range(n) for k in range(n)]
+            truth = None if t.singular else [t.inv[i][k] for i in range(n) for k in range(n)]
             jobs["inverse"].append(gauss_job(j, truth, n, n, lambda arr=arr: np.linalg.inv(arr), flat=True))
 
             m = rng.randint(1, 3)
-            bm = [[rng.randint(-9, 9) for _ in range(m)] for _ in range(n)]
+            bm = spec.get("B") or [[rng.randint(-9, 9) for _ in range(m)] for _ in range(n)]
+            m = len(bm[0])
             j = Job(kind, f"4\n{n}\n{rows}\n{m}\n" + "\n".join(typed(r) for r in bm) + "\n")
-            jobs["A⁻¹B"].append(gauss_job(j, t.solve(bm), n, m,
-                                          lambda arr=arr, bm=bm: np.linalg.solve(arr, np.array(bm, float))))
+            jobs["A⁻¹B"].append(gauss_job(j, spec.get("X") or t.solve(bm), n, m,
+                                          lambda arr=arr, bm=bm: np.linalg.solve(arr, doubles(bm))))
     return jobs
 
 
@@ -561,16 +831,21 @@ def gauss_job(j, truth, n, m, numpy_fn, flat=False):
 
 
 def fit_truth(x, y):
-    if all(v == x[0] for v in x):
+    """a, b and r of the data as typed: a and b exact, r to 80 digits; None where none exists."""
+    X, Y = [as_typed(v) for v in x], [as_typed(v) for v in y]
+    if all(v == X[0] for v in X):
         return None, None, None
-    n = len(x)
-    X, Y = [mp.mpf(v) for v in x], [mp.mpf(v) for v in y]
-    mx, my = mp.fsum(X) / n, mp.fsum(Y) / n
-    sxx = mp.fsum((v - mx) ** 2 for v in X)
-    sxy = mp.fsum((u - mx) * (v - my) for u, v in zip(X, Y))
-    syy = mp.fsum((v - my) ** 2 for v in Y)
+    n = len(X)
+    mx, my = sum(X) / n, sum(Y) / n
+    sxx = sum((v - mx) ** 2 for v in X)
+    sxy = sum((u - mx) * (v - my) for u, v in zip(X, Y))
+    syy = sum((v - my) ** 2 for v in Y)
     b = sxy / sxx
-    r = None if all(v == y[0] for v in y) else sxy / mp.sqrt(sxx * syy)
+    r = None
+    if syy != 0:
+        r2 = sxy * sxy / (sxx * syy)
+        r = exact(mp.sqrt(mp.mpf(r2.numerator) / r2.denominator))
+        r = r if sxy >= 0 else -r
     return my - b * mx, b, r
 
 
@@ -613,9 +888,21 @@ def fit_jobs(rng):
         n = rng.randint(2, 20)
         c = rng.choice((0.1, 0.7, 3, 1e5 + 0.1))
         sets.append(("every y the same", sorted(rng.sample(range(-30, 30), n)), [c] * n))
+    # The edges of the double range: x near 1e154 (the raw sums overflow), spread over
+    # 1e-300 ... 1e300, near 1e-160 (the sums below the normal range).
+    for _ in range(10):
+        n = rng.randint(3, 12)
+        off = sorted(rng.sample(range(1, 90), n))
+        sets.append(("x ≈ 1e154", [f"{o / 10 + 1:.1f}e154" for o in off],
+                     [rng.randint(-20, 20) for _ in range(n)]))
+        sets.append(("x ≈ 1e-160", [f"{o}e-160" for o in off], [rng.randint(-20, 20) for _ in range(n)]))
+        ex = sorted(rng.sample(range(-300, 301, 50), n if n <= 13 else 13))
+        sets.append(("x over 1e-300…1e300", [f"{rng.randint(1, 9)}e{e}" for e in ex],
+                     [rng.randint(-20, 20) for _ in ex]))
     jobs = []
     for kind, x, y in sets:
-        x, y = [float(v) for v in x], [float(v) for v in y]
+        x = [v if isinstance(v, str) else float(v) for v in x]
+        y = [v if isinstance(v, str) else float(v) for v in y]
         j = Job(kind, f"6\n1\n{len(x)}\n{typed(x)}\n{typed(y)}\n")
         truth = fit_truth(x, y)
 
@@ -627,7 +914,135 @@ def fit_jobs(rng):
             return check(r[0], truth)
 
         j.judge = judge_chunk
-        j.numpy = check(fit_numpy(x, y), truth)
+        j.numpy = check(fit_numpy([float(text_of(v)) for v in x], [float(text_of(v)) for v in y]), truth)
+        jobs.append(j)
+    return jobs
+
+
+def parse_rows(text, rows, cols):
+    """The first `rows` lines of text that are rows of `cols` numbers, or None."""
+    got = []
+    for line in text.split("\n"):
+        if len(got) == rows * cols:
+            break
+        if ROW.match(line):
+            t = TOKEN.findall(line)
+            if len(t) != cols:
+                return None
+            got += t
+        elif got:
+            return None
+    return got if len(got) == rows * cols else None
+
+
+def mat_mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(len(b))) for j in range(len(b[0]))] for i in range(len(a))]
+
+
+def product_sets(rng):
+    """(kind, A, B) typed texts: the edges ([1e16 1 -1e16] [1 1 1]^T, 1e200 1e200), plain
+    integers and short decimals, terms that cancel, 17-digit doubles, ties at the sixth
+    decimal, overflows."""
+    sets = [("edges", [["1e16", "1", "-1e16"]], [["1"], ["1"], ["1"]]),
+            ("edges", [["1e200"]], [["1e200"]]), ("edges", [["-1e200", "1e200"]], [["1e200"], ["1e200"]]),
+            ("edges", [["1e-200"]], [["1e-200"]]), ("edges", [["0.1", "0.2"]], [["0.1"], ["0.2"]])]
+    size = lambda: rng.randint(1, 5)
+    for t in range(200):
+        ra, ca, cb = size(), size(), size()
+        kind = ("plain integers", "short decimals", "terms that cancel", "17-digit doubles",
+                "ties at the 6th decimal")[t % 5]
+        def entry(side):
+            if kind == "plain integers":
+                return str(rng.randint(-9, 9))
+            if kind == "short decimals":
+                return f"{rng.randint(-999, 999) / 100:.2f}"
+            if kind == "terms that cancel":
+                return rng.choice(("1e16", "-1e16", "1e17", "-1e17", "3", "0.5", "-7"))
+            if kind == "17-digit doubles":
+                return "%.17g" % (rng.uniform(-1, 1) * 1000)
+            return f"{rng.randint(-9, 9)}.5" if side == "a" else f"0.00000{rng.randint(1, 9)}"
+        a = [[entry("a") for _ in range(ca)] for _ in range(ra)]
+        b = [[entry("b") for _ in range(cb)] for _ in range(ca)]
+        sets.append((kind, a, b))
+    for _ in range(10):
+        sets.append(("overflows", [[f"{rng.randint(1, 9)}e{rng.randint(155, 300)}" for _ in range(2)]],
+                     [[f"{rng.randint(1, 9)}e{rng.randint(155, 300)}"] for _ in range(2)]))
+    return sets
+
+
+def product_jobs(rng):
+    jobs = []
+    for kind, a, b in product_sets(rng):
+        ra, ca, cb = len(a), len(b), len(b[0])
+        exact_ab = [v for r in mat_mul([[as_typed(v) for v in r] for r in a],
+                                       [[as_typed(v) for v in r] for r in b]) for v in r]
+        truth = exact_ab
+        rows = "\n".join(typed(r) for r in a) + "\n" + "\n".join(typed(r) for r in b)
+        j = Job(kind, f"1\n{ra} {ca}\n{ca} {cb}\n{rows}\n")
+
+        def judge_chunk(chunk, ra=ra, cb=cb, truth=truth):
+            at = chunk.find("AxB矩阵结果是di=：\n")
+            got = at >= 0 and parse_rows(chunk[at:].split("\n", 1)[1], ra, cb)
+            return check(got, truth) if got else None
+
+        j.judge = judge_chunk
+        with np.errstate(all="ignore"):
+            theirs = doubles(a) @ doubles(b)
+        j.numpy = check(["%.6f" % v for v in theirs.ravel()], truth)
+        jobs.append(j)
+    return jobs
+
+
+def power_sets(rng):
+    """(kind, A, k): 1.3^80 (each step line is A^k), decimal 2 x 2 and 3 x 3 powers, integer
+    ones, overflows."""
+    sets = [("1.3^80", [["1.3"]], 80), ("edges", [["1e100", "0"], ["0", "1e100"]], 4),
+            ("edges", [["1.1", "0.2"], ["0.3", "0.9"]], 40), ("edges", [["0.1"]], 30)]
+    for _ in range(30):
+        n = rng.randint(2, 3)
+        sets.append(("decimals", [[f"{rng.randint(-15, 15) / 10:.1f}" for _ in range(n)] for _ in range(n)],
+                     rng.randint(2, 25)))
+    for _ in range(20):
+        n = rng.randint(2, 4)
+        sets.append(("integers", [[str(rng.randint(-3, 3)) for _ in range(n)] for _ in range(n)],
+                     rng.randint(2, 12)))
+    for _ in range(10):
+        sets.append(("overflows", [[f"{rng.randint(1, 9)}e{rng.randint(60, 150)}"]], rng.randint(3, 6)))
+    return sets
+
+
+def power_jobs(rng):
+    jobs = []
+    for kind, a, k in power_sets(rng):
+        n = len(a)
+        A = [[as_typed(v) for v in r] for r in a]
+        powers, p = [], A
+        for _ in range(k - 1):
+            p = mat_mul(A, p)
+            powers.append([v for r in p for v in r])
+        j = Job(kind, f"2\n{n}\n" + "\n".join(typed(r) for r in a) + f"\n{k}\n")
+
+        def judge_chunk(chunk, n=n, k=k, powers=powers):
+            items = []
+            for step in range(1, k):
+                head = f"第{step}次相乘后：\nAxB矩阵结果是di=：\n"
+                at = chunk.find(head)
+                got = at >= 0 and parse_rows(chunk[at + len(head):], n, n)
+                if not got:
+                    return None
+                items += check(got, powers[step - 1])
+            at = chunk.find("最终结果是：\n")
+            got = at >= 0 and parse_rows(chunk[at + len("最终结果是：\n"):], n, n)
+            return items + check(got, powers[-1]) if got else None
+
+        j.judge = judge_chunk
+        d = doubles(a)
+        theirs, q = [], d
+        with np.errstate(all="ignore"):
+            for _ in range(k - 1):
+                q = d @ q
+                theirs += check(["%.6f" % v for v in q.ravel()], powers[len(theirs) // (n * n)])
+        j.numpy = theirs + check(["%.3f" % v for v in q.ravel()], powers[-1])
         jobs.append(j)
     return jobs
 
@@ -636,23 +1051,55 @@ def verdict(stable):
     return "stable" if stable else "unstable"
 
 
+def poly_mul(*factors):
+    out = [1]
+    for f in factors:
+        out = [sum(out[i] * f[k - i] for i in range(len(out)) if 0 <= k - i < len(f))
+               for k in range(len(out) + len(f) - 1)]
+    return out
+
+
+def right_half_plane(a):
+    """Whether the polynomial (integer coefficients, highest first) has a root with Re > 0."""
+    # Small integer polynomials, their real parts 0 or far from it (multiple roots on the
+    # axis come out within 1e-7 of it in double precision).
+    return any(r.real > 1e-6 for r in np.roots(np.array(a, float)))
+
+
+def hurwitz_sets(max_degree):
+    """(kind, integer coefficients highest first): (s + 1)^n, its coefficients typed as the
+    doubles they read as (from degree 57 the binomials round), and polynomials with a zero
+    minor and none negative (s^2 + 4, factors s^2 + c with real roots beside them, s^4 + 1)."""
+    sets = []
+    for n in range(1, max_degree + 1):
+        lo = (n - 1) // 20 * 20 + 1
+        sets.append((f"(s+1)^n, degree {lo}–{lo + 19}", [int(float(math.comb(n, k))) for k in range(n + 1)]))
+    zero = [[1, 0, 4], [1, 0, 1], [1, 0, -1], [1, 0, 0, 0, 1], poly_mul([1, 1], [1, 0, 4]),
+            poly_mul([1, 2], [1, 0, 1]), poly_mul([1, 0, 1], [1, 0, 4]), poly_mul([1, 1], [1, 1], [1, 0, 9]),
+            poly_mul([1, 3], [1, 0, 2], [1, 5]), poly_mul([1, 0, 1], [1, 0, 1]), poly_mul([1, 1], [1, 0, -4]),
+            poly_mul([1, 2], [1, 3], [1, 0, 16], [1, 1]), poly_mul([1, -1], [1, 0, 1]), [1, 0, 0], [1, 1, 0]]
+    sets += [("zero minors", z) for z in zero]
+    return sets
+
+
 def hurwitz_jobs(max_degree):
     jobs = []
-    for n in range(1, max_degree + 1):
-        a = [float(math.comb(n, k)) for k in range(n + 1)]      # (s + 1)^n, as typed
-        h = [[int(a[2 * j + 1 - i]) if 0 <= 2 * j + 1 - i <= n else 0 for j in range(n)] for i in range(n)]
-        exact = leading_minors(h)
-        truth = [mp.mpf(v.numerator) / v.denominator if isinstance(v, fractions.Fraction) else mp.mpf(v)
-                 for v in exact]
-        stable = all(v > 0 for v in exact)
-        lo = (n - 1) // 20 * 20 + 1
-        j = Job(f"degree {lo}–{lo + 19}", f"{n}\n{typed(a)}\n")
+    for kind, a in hurwitz_sets(max_degree):
+        n = len(a) - 1
+        h = [[a[2 * j + 1 - i] if 0 <= 2 * j + 1 - i <= n else 0 for j in range(n)] for i in range(n)]
+        truth = [fractions.Fraction(v) for v in leading_minors(h)]
+        stable = all(v > 0 for v in truth)
+        rhp = right_half_plane(a) if kind == "zero minors" else not stable
+        j = Job(kind, f"{n}\n{typed(a)}\n")
 
-        def judge_chunk(chunk, n=n, truth=truth, stable=stable):
+        def judge_chunk(chunk, n=n, truth=truth, stable=stable, rhp=rhp):
             r = parse_hurwitz(chunk, n)
             if r is None:
                 return None
-            return check(r[0], truth) + [Item(r[1] == stable, verdict(r[1]), verdict(stable))]
+            claims_rhp = "右半平面" in chunk
+            ok = r[1] == stable and (rhp or not claims_rhp)
+            said = verdict(r[1]) + (", roots in the right half-plane" if claims_rhp else "")
+            return check(r[0], truth) + [Item(ok, said, verdict(stable))]
 
         j.judge = judge_chunk
         harr = np.array(h, float)
@@ -671,47 +1118,78 @@ SCREENS = {
     "linear system": ("3\n", "0\n0\n", "输入0退出，请输入方程的元数"),
     "inverse": ("7\n", "0\n0\n", "请输入A矩阵的阶数"),
     "A⁻¹B": ("7\n", "0\n0\n", "请输入A矩阵的阶数"),
+    "product": ("7\n", "0\n0\n", "本程序只重点研究矩阵"),
+    "power": ("7\n", "0\n0\n", "请输入 A方阵的阶数"),
     "least squares": ("", "0\n", "请输入坐标点数"),
-    "Hurwitz (s+1)^n": ("5\n", "0\n0\n", "请输入方程的最高次数"),
+    "Hurwitz": ("5\n", "0\n0\n", "请输入方程的最高次数"),
 }
 BATCH = 150
 
 
-def run_screen(numkit, screen, jobs):
+def outputs(binary, screen, jobs):
+    """Each job's output from one binary, in runs of BATCH jobs; and what failed."""
     before, after, marker = SCREENS[screen]
-    failures = []
+    failures, chunks = [], []
     for start in range(0, len(jobs), BATCH):
         batch = jobs[start:start + BATCH]
         answers = before + "".join(j.answers for j in batch) + after
-        p = subprocess.run([numkit], input=answers.encode(), stdout=subprocess.PIPE,
+        p = subprocess.run([binary], input=answers.encode(), stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, env=ENV, timeout=1800)
         if p.returncode != 0:
-            failures.append(f"{screen}: numkit exited with {p.returncode}: "
+            failures.append(f"{screen}: {binary} exited with {p.returncode}: "
                             f"{p.stderr.decode('utf-8', 'replace').strip()[:200]}")
-        out = p.stdout.decode("utf-8", "replace")
-        chunks = out.split(marker)[1:]
-        for j, chunk in zip(batch, chunks):
-            j.warned = bool(WARNING.search(chunk))
-            j.midline_warning = "警告：" in chunk and not j.warned
+        got = p.stdout.decode("utf-8", "replace").split(marker)[1:]
+        chunks += got[:len(batch)] + [""] * (len(batch) - len(got))
+    return chunks, failures
+
+
+def run_screen(numkit, screen, jobs, stated=None):
+    """numkit's output judged; with stated (a build of the stated methods without the checks),
+    the stated digits judged too, to tell a false warning from a true one."""
+    chunks, failures = outputs(numkit, screen, jobs)
+    for j, chunk in zip(jobs, chunks):
+        j.warned = bool(WARNING.search(chunk))
+        j.midline_warning = "警告：" in chunk and not j.warned
+        items = j.judge(chunk)
+        if items is None:
+            continue
+        j.parsed = True
+        j.items = items
+    if stated:
+        chunks, more = outputs(stated, screen, jobs)
+        failures += more
+        for j, chunk in zip(jobs, chunks):
+            extra, j.extra = j.extra, 0
             items = j.judge(chunk)
-            if items is None:
-                continue
-            j.parsed = True
-            j.items = items
+            # The stated left block's entries that do not read as I (the equation line that
+            # does not repeat b and a) are printed numbers too, and as wrong.
+            j.stated = None if items is None else items + [Item(False, "left block", "I")] * j.extra
+            j.extra = extra
     return failures
 
 
 # ---------------------------------------------------------------------------- the tables
 
-COLUMNS = ["jobs", "numbers", "wrong", "wrong warned", "wrong unwarned", "warned right",
-           "numpy wrong", "jobs warned", "warned all right"]
+COLUMNS = ["jobs", "numbers", "wrong", "wrong unwarned", "jobs warned", "falsely warned",
+           "stated wrong", "numpy wrong"]
+
+
+def falsely_warned(j):
+    """A warning where the stated digits were all right, and every result printed exists
+    (where none exists, a line or an r, the warning is what must be said)."""
+    return (j.warned and j.stated is not None and all(j.stated)
+            and all(i.truth is not None for i in j.items))
 
 
 def tally(jobs):
-    row = dict.fromkeys(COLUMNS + ["unparsed", "extra"], 0)
+    row = dict.fromkeys(COLUMNS + ["unparsed", "extra", "stated unread"], 0)
     for j in jobs:
         row["jobs"] += 1
         row["numpy wrong"] += sum(not ok for ok in j.numpy)
+        if j.stated is None:
+            row["stated unread"] += 1
+        else:
+            row["stated wrong"] += sum(not ok for ok in j.stated)
         if not j.parsed:
             row["unparsed"] += 1
             continue
@@ -721,9 +1199,7 @@ def tally(jobs):
         row["extra"] += j.extra
         if j.warned:
             row["jobs warned"] += 1
-            row["warned all right"] += wrong == 0
-            row["wrong warned"] += wrong
-            row["warned right"] += len(j.items) - wrong
+            row["falsely warned"] += falsely_warned(j)
         else:
             row["wrong unwarned"] += wrong
     return row
@@ -743,17 +1219,30 @@ def print_table(screen, jobs, extra_name):
 
 
 def show_examples(screen, jobs, count):
-    shown = 0
+    """Every wrong, unwarned job and every falsely warned one (up to count of each), with the
+    answers that make it."""
+    shown = {"wrong, unwarned": 0, "falsely warned": 0}
     for j in jobs:
-        if shown >= count:
-            break
-        if j.parsed and not j.warned and not all(j.items):
-            bad = [i for i in j.items if not i]
+        if not j.parsed:
+            continue
+        if not j.warned and not all(j.items):
+            what = "wrong, unwarned"
+        elif falsely_warned(j):
+            what = "falsely warned"
+        else:
+            continue
+        if shown[what] >= count:
+            continue
+        shown[what] += 1
+        bad = [i for i in j.items if not i]
+        detail = ""
+        if bad:
             t = bad[0].truth
-            t = mp.nstr(t, 17) if isinstance(t, mp.mpf) else t
-            print(f"  {j.kind}: {len(bad)} of {len(j.items)} wrong, e.g. {bad[0].printed} for {t}; "
-                  f"answers {j.answers.strip()[:200]!r}")
-            shown += 1
+            t = float(t) if isinstance(t, fractions.Fraction) else t
+            detail = f"{len(bad)} of {len(j.items)} wrong, e.g. {bad[0].printed} for {t!r}; "
+        answers = j.answers.strip()
+        print(f"  {what} ({j.kind}): {detail}answers {answers[:300]!r}"
+              + (f" … ({len(answers)} characters)" if len(answers) > 300 else ""))
 
 
 # ---------------------------------------------------------------------------- the figures
@@ -893,19 +1382,26 @@ def figures(numkit_path):
 
 
 def main():
-    global SURE_DIGITS
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--numkit", default=os.path.join(ROOT, "build", "numkit"))
+    ap.add_argument("--stated", metavar="PATH",
+                    help="a build of numkit before its result checks (the stated methods' own "
+                         "digits), to count false warnings; make accuracy builds one")
     ap.add_argument("--seed", type=int, default=20)
     ap.add_argument("--hurwitz-degree", type=int, default=80,
                     help="(s+1)^n for n = 1 … this (default 80)")
-    ap.add_argument("--examples", type=int, default=0, metavar="N",
-                    help="show the answers of N wrong, unwarned jobs per screen")
-    ap.add_argument("--sure-digits", type=int, default=SURE_DIGITS, metavar="D",
-                    help="significant digits a printed number is held to in full (default 15, "
-                         "DBL_DIG); where it shows more, nine")
+    ap.add_argument("--examples", type=int, default=3, metavar="N",
+                    help="show the answers of up to N wrong, unwarned and N falsely warned jobs "
+                         "per screen (default 3)")
     ap.add_argument("--large-dets", type=int, default=48, metavar="N",
                     help="determinants of order 72 ... 100 (default 48)")
+    ap.add_argument("--large-orders", type=int, default=8, metavar="N",
+                    help="matrices of order 65 ... 200 through the determinant, solver, inverse "
+                         "and A⁻¹B screens, built to cancel in fixed sign vectors (default 8)")
+    ap.add_argument("--markdown", metavar="FILE", help="also write the tables as markdown")
+    ap.add_argument("--dump", metavar="DIR",
+                    help="write the answers of every wrong, unwarned and every falsely warned job "
+                         "to DIR, one file each (the screen's menu keys first, as piped to numkit)")
     ap.add_argument("--self-test", action="store_true", help="check the comparison rule and the parsers")
     ap.add_argument("--figures", action="store_true",
                     help="measure the README's figures of the methods instead of the counts")
@@ -917,56 +1413,84 @@ def main():
             print(f"accuracy: cannot run {args.numkit} (make build first, or --numkit PATH)")
             return 2
         return figures(args.numkit)
-    SURE_DIGITS = args.sure_digits
-    if not os.access(args.numkit, os.X_OK):
-        print(f"accuracy: cannot run {args.numkit} (make build first, or --numkit PATH)")
-        return 2
+    for path in [args.numkit] + ([args.stated] if args.stated else []):
+        if not os.access(path, os.X_OK):
+            print(f"accuracy: cannot run {path} (make build first, or --numkit / --stated PATH)")
+            return 2
 
     rng = random.Random(args.seed)
     jobs = linear_jobs(matrix_kinds(rng), rng)
+    large = linear_jobs(large_kinds(random.Random(args.seed + 65), args.large_orders), rng)
+    for screen, js in large.items():
+        jobs[screen] += js
     jobs["determinant"] += large_determinants(random.Random(args.seed + 64), args.large_dets)
+    jobs["product"] = product_jobs(random.Random(args.seed + 1))
+    jobs["power"] = power_jobs(random.Random(args.seed + 2))
     jobs["least squares"] = fit_jobs(rng)
     if args.hurwitz_degree > 0:
-        jobs["Hurwitz (s+1)^n"] = hurwitz_jobs(args.hurwitz_degree)
+        jobs["Hurwitz"] = hurwitz_jobs(args.hurwitz_degree)
 
-    print(f"numkit {args.numkit}; numpy {np.__version__} (its LAPACK/BLAS as installed), "
-          f"mpmath {mp.__version__} at {mp.mp.dps} digits; seed {args.seed}; up to {SURE_DIGITS} "
-          "significant digits held to the printed decimals")
-    print("numbers: numbers printed as results (a singular message counts as one); wrong / "
-          "wrong warned / wrong unwarned / warned right: of those; numpy wrong: numpy's on the "
-          "same jobs; jobs warned: jobs with a 警告： line; warned all right: of those, the jobs with "
-          "no wrong number.")
+    print(f"numkit {args.numkit}; stated methods {args.stated or '(not given: no false warnings counted)'}; "
+          f"numpy {np.__version__} (its LAPACK/BLAS as installed), mpmath {mp.__version__} at "
+          f"{mp.mp.dps} digits (r only; the rest exact); seed {args.seed}")
+    print("numbers: numbers printed as results (a singular message, a verdict, count as one); "
+          "wrong / wrong unwarned: of those; jobs warned: jobs with a 警告： line; falsely warned: "
+          "of those, the jobs whose stated digits were all right; stated wrong: the stated methods' "
+          "wrong numbers; numpy wrong: numpy's on the same jobs.")
     failures, summary = [], {}
     extras = {"linear system": "left ≠ I", "inverse": "left ≠ I", "A⁻¹B": "left ≠ I",
               "least squares": "eq. differs"}
     for screen, js in jobs.items():
-        failures += run_screen(args.numkit, screen, js)
+        failures += run_screen(args.numkit, screen, js, args.stated)
         summary[screen] = print_table(screen, js, extras.get(screen))
         if args.examples:
             show_examples(screen, js, args.examples)
+        if args.dump:
+            dump(args.dump, screen, js)
 
     print("\nsummary")
     for screen, rows in summary.items():
         t = rows["all"]
-        plain = rows.get("plain", {}).get("jobs warned", 0)
-        print(f"  {screen:<16} wrong {t['wrong']:>5} of {t['numbers']:>6}, unwarned {t['wrong unwarned']:>5}, "
-              f"numpy wrong {t['numpy wrong']:>5}" + (f", plain jobs warned {plain} (must be 0)"
-                                                       if "plain" in rows else ""))
-    hurwitz = jobs.get("Hurwitz (s+1)^n", [])
-    if hurwitz:
-        degree = lambda j: int(j.answers.split()[0])
-        ours = [degree(j) for j in hurwitz if j.parsed and not j.items[-1]]
-        theirs = [degree(j) for j in hurwitz if not j.numpy[-1]]
-        print(f"  Hurwitz verdict wrong at degrees: numkit {ours or 'none'}, numpy {theirs or 'none'}")
+        print(f"  {screen:<14} wrong {t['wrong']:>5} of {t['numbers']:>6}, unwarned {t['wrong unwarned']:>3}, "
+              f"jobs warned {t['jobs warned']:>4}, falsely {t['falsely warned'] if args.stated else '–':>3}, "
+              f"stated wrong {t['stated wrong'] if args.stated else '–':>5}, numpy wrong {t['numpy wrong']:>5}")
+    if args.markdown:
+        write_markdown(args.markdown, summary, bool(args.stated))
     unparsed = sum(not j.parsed for js in jobs.values() for j in js)
+    unread = sum(j.stated is None for js in jobs.values() for j in js) if args.stated else 0
     midline = sum(getattr(j, "midline_warning", False) for js in jobs.values() for j in js)
     if unparsed:
         print(f"  {unparsed} jobs whose output could not be read (counted in no column but jobs)")
+    if unread:
+        print(f"  {unread} jobs whose stated output could not be read (not counted as falsely warned)")
     if midline:
         print(f"  {midline} jobs with 警告： inside a line, not at its start (not counted as warned)")
     for f in failures:
         print("  " + f)
     return 0
+
+
+def dump(folder, screen, jobs):
+    os.makedirs(folder, exist_ok=True)
+    before, after, _ = SCREENS[screen]
+    for i, j in enumerate(jobs):
+        what = ("wrong-unwarned" if j.parsed and not j.warned and not all(j.items) else
+                "falsely-warned" if j.parsed and falsely_warned(j) else None)
+        if what:
+            name = re.sub(r"[^A-Za-z0-9]+", "-", f"{screen}-{j.kind}-{i}-{what}").strip("-")
+            with open(os.path.join(folder, name + ".txt"), "w") as f:
+                f.write(before + j.answers + after)
+
+
+def write_markdown(path, summary, stated):
+    cols = ["numbers", "wrong", "wrong unwarned", "jobs warned", "falsely warned", "numpy wrong"]
+    with open(path, "w") as f:
+        for screen, rows in summary.items():
+            f.write(f"\n**{screen}**\n\n| kind | jobs | " + " | ".join(cols) + " |\n|---|" + "---:|" * (len(cols) + 1) + "\n")
+            for kind, row in rows.items():
+                cells = [f"{row[c]:,}" if c != "falsely warned" or stated else "–" for c in cols]
+                name = f"**{kind}**" if kind == "all" else kind
+                f.write(f"| {name} | {row['jobs']:,} | " + " | ".join(cells) + " |\n")
 
 
 if __name__ == "__main__":
