@@ -91,7 +91,7 @@ test-asan: deps-test
 # the tests under an address-space limit (label memory-limit), which TSan's shadow memory
 # cannot live in, and the allocation-failure program (label replaces-allocator), whose
 # counted allocations then include the runtime's own (tests/CMakeLists.txt).
-TSAN_OPTIONS_RUN ?= halt_on_error=1:second_deadlock_stack=1
+TSAN_OPTIONS_RUN ?= halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan-suppressions.txt
 test-tsan: deps-test
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMKIT_TSAN=ON -DNUMKIT_TESTS=ON
 	cmake --build build-tsan -j $(JOBS)

@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "console/line_reader.h"
-#include "console/number_entry.h"
+#include "console/number_token.h"
 #include "console/typed_decimal.h"
 
 const char* const kNotANumber = "亲，这不是一个数，请重新输入：";
@@ -180,51 +180,26 @@ void read_int_pair(int& a, int& b) {
     b = read_int();
 }
 
+namespace {
+
+// The note a refused number of an entry adds: where its entry is typed again from.
+std::string restart_note(std::int64_t row) {
+    if (row < 0) return {};
+    if (row == 0) return "请从第一个数重新输入";
+    return "请从第" + std::to_string(row) + "行的第一个数重新输入";
+}
+
+}  // namespace
+
+bool read_entry_double(double& value, std::int64_t restart_row) {
+    return try_read_double(line_reader(console()), value,
+                           [restart_row] { return restart_note(restart_row); });
+}
+
 double read_double() {
     LineReader& r = line_reader(console());
     double v;
     while (!try_read_double(r, v, [] { return std::string(); })) {
     }
     return v;
-}
-
-NumberEntry::NumberEntry(std::int64_t count, std::int64_t group, bool rows)
-    : count_(count), group_(group > 0 ? group : 1), rows_(rows) {}
-
-bool NumberEntry::read(double& value, std::int64_t& index) {
-    LineReader& r = line_reader(console());
-    r.token_text();  // the entry's line is at hand now
-    // Where reading resumes when this entry is refused: the first entry of its row, or of the
-    // earliest row begun on its line when entries before it were taken from that line.
-    const bool same_line = on_line_ && r.lines() == line_refills_;
-    std::int64_t from = same_line ? line_start_ : next_;
-    from -= from % group_;
-    auto note = [&]() -> std::string {
-        if (from >= next_) return {};
-        return rows_ && count_ > group_
-                   ? "请从第" + std::to_string(from / group_ + 1) + "行的第一个数重新输入"
-                   : std::string("请从第一个数重新输入");
-    };
-    double v;
-    if (!try_read_double(r, v, note)) {
-        next_ = from;
-        on_line_ = false;  // the rest of the line is gone
-        return false;
-    }
-    if (!same_line) {
-        on_line_ = true;
-        line_refills_ = r.lines();
-        line_start_ = next_;
-    }
-    value = v;
-    index = next_++;
-    return true;
-}
-
-void read_number_list(double* values, std::int64_t count) {
-    NumberEntry entry(count, count, false);
-    double v;
-    std::int64_t k;
-    while (entry.more())
-        if (entry.read(v, k)) values[k] = v;
 }

@@ -44,6 +44,8 @@ double scaled_offset(double c, int d, double n) {
 
 }  // namespace
 
+double decimal_unit(int decimals) { return kUnit[decimals]; }
+
 std::string printed_text(double x, int decimals) {
     std::string s;
     append_fixed(s, x, decimals);

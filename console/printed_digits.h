@@ -18,6 +18,10 @@
 
 #include <string>
 
+// 10^-decimals as the literal 1e-<decimals> reads (decimals 0 ... 17): a unit of the last
+// printed decimal.
+double decimal_unit(int decimals);
+
 // The printf("%.<decimals>f") text of x, a minus before nothing but zeros dropped: -0.0000
 // and 0.0000 say the same.
 std::string printed_text(double x, int decimals);

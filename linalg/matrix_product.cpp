@@ -1,7 +1,8 @@
 // The matrix product that shows itself: every caller (the multiplication and power screens,
 // the circular convolution) relies on the product being printed and paused on the moment it
-// is formed. What is printed is checked first (linalg/check/product_check.h): the stated
-// bits where they print right, the right value where they do not, with a line saying so.
+// is formed. What is printed is checked first (linalg/check/product_check.h and
+// power_check.h): the stated bits where they print right, the right value where they do not,
+// with a line saying so.
 #include "linalg/matrix_product.h"
 
 #include "console/console.h"
@@ -20,7 +21,9 @@ void show_product(const Matrix& r, int ra, int cb, const ProductReport& report) 
 
 }  // namespace
 
-Matrix matrix_product(const Matrix& a, int ra, int ca, const Matrix& b, int rb, int cb) {
+Matrix matrix_product(const Matrix& a, int ra, int ca, const Matrix& b, int rb, int cb,
+                      const std::vector<TypedDecimal>* typed_a,
+                      const std::vector<TypedDecimal>* typed_b) {
     Matrix r(ra, cb);
     if (ca != rb) {
         print_text("\n重大错误警告!A的列数要和B的行数相等 才能进行矩阵乘法！\n");
@@ -30,7 +33,7 @@ Matrix matrix_product(const Matrix& a, int ra, int ca, const Matrix& b, int rb, 
     {
         Progress progress("正在计算矩阵乘积…");
         multiply_into(a, ra, ca, b, cb, r);
-        report = check_product(a, ra, ca, b, cb, r, 6);
+        report = check_product(a, ra, ca, b, cb, r, 6, typed_a, typed_b);
     }
     show_product(r, ra, cb, report);
     return r;

@@ -2,6 +2,7 @@
 // again until A has as many columns as B has rows; matrix_product shows the result.
 #include "console/console.h"
 #include "console/size_entry.h"
+#include "linalg/check/exact_order.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
@@ -42,9 +43,13 @@ void multiply_screen() {
         bool done = run_within_memory([&] {
             Matrix a(ra, ca);
             Matrix b(rb, cb);
-            read_and_echo(a, ra, ca, {"请输入A矩阵：\n", "你刚输入的A矩阵是：\n", 3});
-            read_and_echo(b, rb, cb, {"请输入B矩阵：\n", "你刚输入的B矩阵是：\n", 3});
-            matrix_product(a, ra, ca, b, rb, cb);
+            // As typed too, where they are small, so that the check judges what was typed.
+            std::vector<TypedDecimal> typed_a, typed_b;
+            std::vector<TypedDecimal>* kept_a = keeps_typed(ra, ca) ? &typed_a : nullptr;
+            std::vector<TypedDecimal>* kept_b = keeps_typed(rb, cb) ? &typed_b : nullptr;
+            read_and_echo(a, ra, ca, {"请输入A矩阵：\n", "你刚输入的A矩阵是：\n", 3}, kept_a);
+            read_and_echo(b, rb, cb, {"请输入B矩阵：\n", "你刚输入的B矩阵是：\n", 3}, kept_b);
+            matrix_product(a, ra, ca, b, rb, cb, kept_a, kept_b);
             pause_screen();
         });
         if (done) return;

@@ -2,7 +2,8 @@
 // A^0 is the identity.
 #include "console/console.h"
 #include "console/progress.h"
-#include "linalg/check/product_check.h"
+#include "linalg/check/exact_order.h"
+#include "linalg/check/power_check.h"
 #include "linalg/matrix_io.h"
 #include "linalg/matrix_menu.h"
 #include "linalg/matrix_product.h"
@@ -33,12 +34,15 @@ void power_screen() {
     run_for_order(power_doubles, [](int n) {
         flush_input();
         Matrix a(n, n);
-        read_and_echo(a, n, n, {"请输入A矩阵：\n", "你刚输入的A矩阵是：\n", 3});
+        // As typed too, where it is small, so that the check judges what was typed.
+        std::vector<TypedDecimal> typed;
+        std::vector<TypedDecimal>* kept = keeps_typed(n, n) ? &typed : nullptr;
+        read_and_echo(a, n, n, {"请输入A矩阵：\n", "你刚输入的A矩阵是：\n", 3}, kept);
         print_text("请输入乘方的次数：\n");
         int p = read_size();
         flush_input();
         Matrix power = p == 0 ? identity(n) : a.copy();
-        PowerCheck check(a, n);
+        PowerCheck check(a, n, kept);
         {
             Progress progress("正在计算矩阵的乘方…");
             for (int k = 1; k < p; ++k) {

@@ -6,6 +6,34 @@
 #include <cstdio>
 #include <fstream>
 
+const char kPythonExactAlgebra[] = R"(
+from fractions import Fraction
+
+def det_exact(a):
+    n = len(a); a = [r[:] for r in a]; d = Fraction(1)
+    for i in range(n):
+        p = next((j for j in range(i, n) if a[j][i] != 0), None)
+        if p is None: return Fraction(0)
+        if p != i: a[i], a[p] = a[p], a[i]; d = -d
+        d *= a[i][i]
+        for j in range(i + 1, n):
+            f = a[j][i] / a[i][i]
+            if f: a[j] = [x - f * y for x, y in zip(a[j], a[i])]
+    return d
+
+def solve_exact(a, b):
+    n = len(a); c = [a[i][:] + b[i][:] for i in range(n)]
+    for i in range(n):
+        p = next((j for j in range(i, n) if c[j][i] != 0), None)
+        if p is None: return None
+        c[i], c[p] = c[p], c[i]
+        piv = c[i][i]; c[i] = [x / piv for x in c[i]]
+        for j in range(n):
+            if j != i and c[j][i]:
+                f = c[j][i]; c[j] = [x - f * y for x, y in zip(c[j], c[i])]
+    return [r[n:] for r in c]
+)";
+
 namespace {
 
 const char kPython[] = "/usr/bin/python3";

@@ -9,3 +9,7 @@
 // interpreter is missing or the script fails.
 std::optional<std::vector<std::string>> python_lines(const std::string& script,
                                                      const std::string& input);
+
+// Python defining det_exact(a) (Fraction) and solve_exact(a, b) (the rows of A^-1 B, None
+// where A is singular) by elimination over fractions, for the scripts that judge results.
+extern const char kPythonExactAlgebra[];

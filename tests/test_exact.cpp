@@ -269,33 +269,17 @@ TEST(ExactScreens, ReplacedResultNamesItsCause) {
 
 namespace {
 
-const char kJudge[] = R"(
+const std::string kJudge = std::string(kPythonExactAlgebra) + R"(
 import sys
 from fractions import Fraction as F
 
-def det(a):
-    n = len(a); a = [r[:] for r in a]; d = F(1)
-    for i in range(n):
-        p = next((j for j in range(i, n) if a[j][i] != 0), None)
-        if p is None: return F(0)
-        if p != i: a[i], a[p] = a[p], a[i]; d = -d
-        d *= a[i][i]
-        for j in range(i + 1, n):
-            f = a[j][i] / a[i][i]
-            if f: a[j] = [x - f * y for x, y in zip(a[j], a[i])]
-    return d
+det = det_exact
 
 def solve(a, b):
-    n = len(a); c = [a[i][:] + b[i][:] for i in range(n)]
-    for i in range(n):
-        p = next((j for j in range(i, n) if c[j][i] != 0), None)
-        if p is None: return None
-        c[i], c[p] = c[p], c[i]
-        piv = c[i][i]; c[i] = [x / piv for x in c[i]]
-        for j in range(n):
-            if j != i and c[j][i]:
-                f = c[j][i]; c[j] = [x - f * y for x, y in zip(c[j], c[i])]
-    return [[F(int(i == k)) for k in range(n)] + c[i][n:] for i in range(n)]
+    x = solve_exact(a, b)
+    if x is None: return None
+    n = len(a)
+    return [[F(int(i == k)) for k in range(n)] + x[i] for i in range(n)]
 
 def texts(x, d):
     s = abs(x) * 10**d

@@ -2,6 +2,7 @@
 // typed, or warned; against Python's fractions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,21 @@ TEST(ProductCheck, WrongEntriesArePrintedRightAndOverflowsWarned) {
     EXPECT_NE(out.find(kProduct + "19.000000  22.000000  \n43.000000  50.000000  \n<pause><pause>"),
               std::string::npos)
         << out;
+}
+
+// Numbers typed with more digits than their doubles keep are judged as typed: 1.0000000000000001
+// reads as 1.0, so the stated sum of [1.0000000000000001 -1] [1e16 1e16]^T is 0, but the
+// product of what was typed is exactly 1. The power's step lines likewise: the first entry of
+// A^2 for A = [[100000000.000000001 1e8] [-1e8 0]] is 0.200000000000000001, stated as 0.
+TEST(ProductCheck, LongTypedNumbersAreJudgedAsTyped) {
+    EXPECT_EQ(dialogue("1 2\n2 1\n1.0000000000000001 -1\n1e16 1e16\n", multiply_screen),
+              kIntro + kSizes + "请输入A矩阵：\n你刚输入的A矩阵是：\n1.000  -1.000  \n请输入B矩阵：\n"
+                  "你刚输入的B矩阵是：\n10000000000000000.000  \n10000000000000000.000  \n" +
+                  kProduct + "1.000000  \n" + kReplaced + "<pause><pause>");
+    const std::string out =
+        dialogue("2\n100000000.000000001 100000000 -100000000 0\n2\n", power_screen);
+    EXPECT_NE(out.find("第1次相乘后：\n" + kProduct + "0.200000  "), std::string::npos) << out;
+    EXPECT_NE(out.find(kReplaced), std::string::npos) << out;
 }
 
 // 1.3^k typed as 1.3: the stated products drift from the exact powers 13^k / 10^k in the
@@ -115,6 +131,31 @@ TEST(DecimalArithmetic, KnownAnswers) {
         }
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(other, c.other) << c.text;
+    }
+}
+
+// A number as typed, exactly: its decimal (even one longer than its double keeps), or, typed
+// in hexadecimal, the double; and whether that is the double's shortest decimal.
+TEST(DecimalArithmetic, TypedNumbersExactly) {
+    struct Case {
+        const char* text;
+        const char* fixed;  // at 20 decimals
+        bool shortest;
+    } cases[] = {
+        {"0.1", "0.10000000000000000000", true},
+        {"1.0000000000000001", "1.00000000000000010000", false},
+        {"0.30000000000000004", "0.30000000000000004000", true},
+        {"-123.4500", "-123.45000000000000000000", true},
+        {"0x1p-3", "0.12500000000000000000", true},
+        {"0x1.999999999999ap-4", "0.10000000000000000555", false},
+        {"0x1p60", "1152921504606846976.00000000000000000000", true},  // written whole
+        {"1e-400", "0.00000000000000000000", false},
+        {"1.7e-323", "0.00000000000000000000", false},
+    };
+    for (const Case& c : cases) {
+        const TypedDecimal t = parse_typed_decimal(c.text, std::strtod(c.text, nullptr));
+        EXPECT_EQ(fixed_text(decimal_of(t), 20), c.fixed) << c.text;
+        EXPECT_EQ(typed_as_shortest(t), c.shortest) << c.text;
     }
 }
 

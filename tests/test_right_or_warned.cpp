@@ -307,7 +307,7 @@ Shown reduced(const Job& j, bool inverse) {
 }
 
 // Reads jobs, prints for each: numkit wrong (0/1), numpy wrong (0/1).
-const char kJudge[] = R"(
+const std::string kJudge = std::string(kPythonExactAlgebra) + R"(
 import sys, math
 from fractions import Fraction
 from decimal import Decimal
@@ -315,30 +315,6 @@ import mpmath as mp
 import numpy as np
 mp.mp.dps = 80
 U = Fraction(1, 2**52)
-
-def det_exact(a):
-    n = len(a); a = [r[:] for r in a]; d = Fraction(1)
-    for i in range(n):
-        p = next((j for j in range(i, n) if a[j][i] != 0), None)
-        if p is None: return Fraction(0)
-        if p != i: a[i], a[p] = a[p], a[i]; d = -d
-        d *= a[i][i]
-        for j in range(i + 1, n):
-            f = a[j][i] / a[i][i]
-            if f: a[j] = [x - f * y for x, y in zip(a[j], a[i])]
-    return d
-
-def solve_exact(a, b):
-    n = len(a); c = [a[i][:] + b[i][:] for i in range(n)]
-    for i in range(n):
-        p = next((j for j in range(i, n) if c[j][i] != 0), None)
-        if p is None: return None
-        c[i], c[p] = c[p], c[i]
-        piv = c[i][i]; c[i] = [x / piv for x in c[i]]
-        for j in range(n):
-            if j != i and c[j][i]:
-                f = c[j][i]; c[j] = [x - f * y for x, y in zip(c[j], c[i])]
-    return [r[n:] for r in c]
 
 # Large orders: mpmath's elimination at 80 digits, far beyond what the checks need.
 def to_fraction(v):

@@ -5,7 +5,6 @@
 // A^-1 applied to a vector of alternating signs, which catches the cases the steps miss.
 // Usually within a factor 3 of the truth, and never above it. A permutation of the rows of A
 // permutes the columns of A^-1 and leaves the norm alone, so P is not needed.
-// ||A^-1||_inf is ||A^-T||_1: the same steps with the roles of A and A^T exchanged.
 //
 // The solves read the factors once each, which at large orders is a pass over memory: the
 // rows go in blocks of a fixed size, and the work of a block that does not depend on its own
@@ -135,15 +134,9 @@ double norm1(const std::vector<double>& x) {
     return s;
 }
 
-// ||B||_1 for B = A^-1 (transposed false) or A^-T.
-double estimate(const Matrix& lu, int n, bool transposed) {
-    auto by_b = [&](std::vector<double>* const* x, int vectors) {
-        if (transposed) {
-            solve_transposed(lu, n, x, vectors);
-        } else {
-            solve(lu, n, x, vectors);
-        }
-    };
+}  // namespace
+
+double inverse_norm1_estimate(const Matrix& lu, int n) {
     std::vector<double> x(n, 1.0 / n), z(n), alt(n);
     std::vector<double>* const xs[2] = {&x, &alt};
     std::vector<double>* const zs[1] = {&z};
@@ -153,16 +146,12 @@ double estimate(const Matrix& lu, int n, bool transposed) {
     int last = -1;
     for (int step = 0; step < 5; ++step) {
         // The first step's solve and the alternating vector's share one pass over the factors.
-        by_b(xs, step == 0 ? 2 : 1);
+        solve(lu, n, xs, step == 0 ? 2 : 1);
         const double y_norm = norm1(x);
         if (step > 0 && y_norm <= estimate) break;
         estimate = y_norm;
         for (int i = 0; i < n; ++i) z[i] = x[i] >= 0 ? 1.0 : -1.0;
-        if (transposed) {
-            solve(lu, n, zs, 1);
-        } else {
-            solve_transposed(lu, n, zs, 1);
-        }
+        solve_transposed(lu, n, zs, 1);
         int j = 0;
         for (int i = 1; i < n; ++i)
             if (std::fabs(z[i]) > std::fabs(z[j])) j = i;
@@ -174,17 +163,6 @@ double estimate(const Matrix& lu, int n, bool transposed) {
     const double other = 2.0 * norm1(alt) / (3.0 * n);
     return std::isfinite(estimate) && std::isfinite(other) ? std::fmax(estimate, other)
                                                            : HUGE_VAL;
-}
-
-}  // namespace
-
-double inverse_norm1_estimate(const Matrix& lu, int n) { return estimate(lu, n, false); }
-
-double inverse_norm_inf_estimate(const Matrix& lu, int n) { return estimate(lu, n, true); }
-
-void solve_with_factors(const Matrix& lu, int n, std::vector<double>& x) {
-    std::vector<double>* const xs[1] = {&x};
-    solve(lu, n, xs, 1);
 }
 
 double norm1(const Matrix& a, int n) {

@@ -1,10 +1,16 @@
 // Exact decimal arithmetic in base 10^9: schoolbook products, sums aligned to the smaller
-// exponent. Only the checks' rare exact paths use it.
+// exponent; texts rounded as the exact rationals' are (linalg/check/exact_text.h). Only the
+// checks' rare exact paths use it.
 #include "linalg/check/decimal.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <string_view>
+
+#include "linalg/check/exact_rational.h"
+#include "linalg/check/exact_text.h"
 
 namespace {
 
@@ -38,23 +44,30 @@ int compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t
     return 0;
 }
 
-// "%.Nf"-style text of the natural number s (decimal digits) times 10^-fraction.
-std::string place_point(std::string s, int fraction, bool negative) {
-    if (static_cast<int>(s.size()) <= fraction) s.insert(0, fraction + 1 - s.size(), '0');
-    if (fraction > 0) s = s.substr(0, s.size() - fraction) + "." + s.substr(s.size() - fraction);
-    if (negative && s.find_first_of("123456789") != std::string::npos) s = "-" + s;
+// v as the rational it is.
+ExactRational rational_of(const Decimal& v) {
+    ExactRational x;
+    x.num = BigInt(digit_text(v));
+    const BigInt power =
+        boost::multiprecision::pow(BigInt(10), static_cast<unsigned>(std::abs(v.exponent)));
+    if (v.exponent >= 0)
+        x.num *= power;
+    else
+        x.den = power;
+    if (v.negative) x.num = -x.num;
+    return x;
+}
+
+// The text without a minus before nothing but zeros.
+std::string without_zero_sign(std::string s) {
+    if (!s.empty() && s[0] == '-' && zero_text(s)) s.erase(0, 1);
     return s;
 }
 
-// s + 1 for a string of decimal digits.
-std::string increment(std::string s) {
-    int i = static_cast<int>(s.size()) - 1;
-    while (i >= 0 && s[i] == '9') s[i--] = '0';
-    if (i < 0)
-        s = "1" + s;
-    else
-        ++s[i];
-    return s;
+// Whether the text a (of the same decimals as b) is farther from zero than b.
+bool farther_from_zero(const std::string& a, const std::string& b) {
+    const std::string x = a[0] == '-' ? a.substr(1) : a, y = b[0] == '-' ? b.substr(1) : b;
+    return x.size() != y.size() ? x.size() > y.size() : x > y;
 }
 
 }  // namespace
@@ -62,32 +75,58 @@ std::string increment(std::string s) {
 Decimal typed_decimal(double x) {
     char text[64];
     char* end = std::to_chars(text, text + sizeof text, x).ptr;
+    return decimal_of(parse_typed_decimal(std::string_view(text, end - text), x));
+}
+
+Decimal decimal_of(const TypedDecimal& t) {
     Decimal v;
-    std::string digits;
-    int fraction = 0, exponent = 0;
-    bool after_point = false;
-    for (char* c = text; c < end; ++c) {
-        if (*c == '-') {
-            v.negative = true;
-        } else if (*c == '.') {
-            after_point = true;
-        } else if (*c == 'e') {
-            const char* e = c + 1;
-            if (e < end && *e == '+') ++e;
-            std::from_chars(e, end, exponent);
-            break;
-        } else {
-            digits += *c;
-            if (after_point) ++fraction;
-        }
+    v.negative = t.negative;
+    if (t.kind == TypedDecimal::binary) {
+        // x = m 2^e exactly: m 2^e, or m 5^-e 10^e for e < 0.
+        if (t.value == 0) return v;
+        int e;
+        const double f = std::frexp(std::fabs(t.value), &e);
+        std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(f, 53));
+        e -= 53;
+        for (; m; m /= kBase) v.digits.push_back(static_cast<std::uint32_t>(m % kBase));
+        // Factors below the base: 2^29 and 5^12.
+        Decimal factor;
+        factor.digits = {e >= 0 ? 1u << 29 : 244140625u};
+        const int step = e >= 0 ? 29 : 12;
+        int left = e >= 0 ? e : -e;
+        for (; left >= step; left -= step) v = v * factor;
+        std::uint32_t last = 1;
+        for (; left > 0; --left) last *= e >= 0 ? 2 : 5;
+        factor.digits = {last};
+        v = v * factor;
+        v.negative = t.negative;
+        v.exponent = e >= 0 ? 0 : e;
+        return v;
     }
-    v.exponent = exponent - fraction;
+    v.exponent = t.exp10;
+    const std::string& digits = t.digits;
     for (int hi = static_cast<int>(digits.size()); hi > 0; hi -= 9) {
         int lo = std::max(0, hi - 9);
         v.digits.push_back(static_cast<std::uint32_t>(std::stoul(digits.substr(lo, hi - lo))));
     }
     trim(v.digits);
     return v;
+}
+
+Decimal as_typed(const std::vector<TypedDecimal>* typed, std::size_t index, double x) {
+    return typed ? decimal_of((*typed)[index]) : typed_decimal(x);
+}
+
+bool typed_as_shortest(const TypedDecimal& t) {
+    if (t.kind == TypedDecimal::not_finite) return true;
+    // Two decimals of at most 15 digits that read back as one normal double are one decimal.
+    if (t.kind == TypedDecimal::decimal && t.digits.size() <= 15 &&
+        (std::fabs(t.value) >= 0x1p-1022 || t.digits.empty()))
+        return true;
+    if (!std::isfinite(t.value)) return false;
+    Decimal difference = typed_decimal(t.value);
+    difference.negative = !difference.negative;
+    return (decimal_of(t) + difference).is_zero();
 }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
@@ -170,22 +209,15 @@ double to_double(const Decimal& v) {
 }
 
 std::string fixed_text(const Decimal& v, int decimals, std::string* other) {
-    std::string s = digit_text(v);
-    const int fraction = -v.exponent;
-    if (fraction <= decimals) {
-        s.append(decimals - fraction, '0');
-        std::string text = place_point(s, decimals, v.negative);
-        if (other) *other = text;
-        return text;
+    std::string tie;
+    std::string text = without_zero_sign(exact_fixed(rational_of(v), decimals, &tie));
+    if (tie.empty()) {
+        tie = text;
+    } else {
+        // On a tie the neighbour away from zero is the text, the other one the other.
+        tie = without_zero_sign(tie);
+        if (farther_from_zero(tie, text)) std::swap(text, tie);
     }
-    const int cut = fraction - decimals;
-    if (static_cast<int>(s.size()) <= cut) s.insert(0, cut + 1 - s.size(), '0');
-    std::string kept = s.substr(0, s.size() - cut), dropped = s.substr(s.size() - cut);
-    const bool rest_zero = dropped.find_first_not_of('0', 1) == std::string::npos;
-    const bool up = dropped[0] > '5' || (dropped[0] == '5' && !rest_zero);
-    const bool tie = dropped[0] == '5' && rest_zero;
-    std::string down_text = place_point(kept, decimals, v.negative);
-    std::string up_text = place_point(increment(kept), decimals, v.negative);
-    if (other) *other = tie ? down_text : up || tie ? up_text : down_text;
-    return up || tie ? up_text : down_text;
+    if (other) *other = tie;
+    return text;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/typed_decimal.h"
+
 struct Decimal {
     bool negative = false;
     std::vector<std::uint32_t> digits;  // base 10^9, least significant first; empty is 0
@@ -17,8 +19,21 @@ struct Decimal {
 };
 
 // The shortest decimal that reads back as x (what was typed, wherever it had at most 15
-// significant digits: two such decimals differ by more than x's rounding). x finite.
+// significant digits: two such decimals differ by more than x's rounding). x finite. Where
+// the reader kept the text, decimal_of(TypedDecimal) is what was typed, whatever its length.
 Decimal typed_decimal(double x);
+
+// The number as typed, exactly: its decimal, or, typed in another form, the double read
+// (t not not_finite).
+Decimal decimal_of(const TypedDecimal& t);
+
+// Number `index` of a matrix as typed: typed[index] where the reader kept the text (typed not
+// null), else x's shortest decimal.
+Decimal as_typed(const std::vector<TypedDecimal>* typed, std::size_t index, double x);
+
+// Whether what was typed is the shortest decimal of the double read for it, the number
+// typed_decimal recovers: so wherever it has at most 15 significant digits.
+bool typed_as_shortest(const TypedDecimal& t);
 
 Decimal operator*(const Decimal& a, const Decimal& b);
 Decimal operator+(const Decimal& a, const Decimal& b);

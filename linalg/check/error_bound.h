@@ -16,8 +16,10 @@
 // the error.
 #pragma once
 
-// The unit roundoffs of double and of double-double arithmetic.
-constexpr double kDoubleU = 0x1p-53;
+#include "linalg/check/rounding_bounds.h"
+
+// The unit roundoffs of double (rounding_bounds.h's) and of double-double arithmetic.
+constexpr double kDoubleU = kUnit;
 constexpr double kDoubleDoubleU = 0x1p-104;
 
 // Whether the result's own rounding, n u, is counted.

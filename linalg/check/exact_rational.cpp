@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "linalg/check/modular.h"
 #include "linalg/kernel_threads.h"
 
 namespace {
@@ -17,91 +18,9 @@ using u128 = unsigned __int128;
 // double checks: entries of hundreds of digits, or exponents hundreds apart. About 80 ms
 // on one core; at order 64 with three-digit entries the work is a tenth of it.
 constexpr double kMaxWork = 2.5e7;
-constexpr int kMaxPrimes = 320;
+constexpr int kMaxPrimes = kMostPrimes;
 // Each prime is above 2^61.99: counted as 61 bits, with room to spare.
 constexpr double kPrimeBits = 61;
-
-// Arithmetic modulo an odd p < 2^62 in Montgomery form (x R mod p, R = 2^64).
-struct Mont {
-    u64 p = 0, neg_inv = 0, r2 = 0;
-    explicit Mont(u64 prime) : p(prime) {
-        u64 inv = p;  // p^-1 mod 2^64 by Newton's iteration (each step doubles the bits)
-        for (int i = 0; i < 6; ++i) inv *= 2 - p * inv;
-        neg_inv = ~inv + 1;
-        const u64 r = static_cast<u64>((static_cast<u128>(1) << 64) % p);
-        r2 = static_cast<u64>(static_cast<u128>(r) * r % p);
-    }
-    // t R^-1 mod p for t < p 2^64.
-    u64 redc(u128 t) const {
-        const u64 m = static_cast<u64>(t) * neg_inv;
-        const u64 r = static_cast<u64>((t + static_cast<u128>(m) * p) >> 64);
-        return r >= p ? r - p : r;
-    }
-    u64 mul(u64 a, u64 b) const { return redc(static_cast<u128>(a) * b); }
-    u64 to(u64 plain) const { return mul(plain % p, r2); }
-    u64 from(u64 a) const { return redc(a); }
-    u64 sub(u64 a, u64 b) const { return a >= b ? a - b : a + p - b; }
-    // The inverse of a (Montgomery form, non-zero), by Euclid on its plain value.
-    u64 inverse(u64 a) const {
-        std::int64_t r0 = static_cast<std::int64_t>(p), r1 = static_cast<std::int64_t>(from(a));
-        std::int64_t s0 = 0, s1 = 1;
-        while (r1 != 0) {
-            const std::int64_t q = r0 / r1;
-            std::int64_t t = r0 - q * r1;
-            r0 = r1;
-            r1 = t;
-            t = s0 - q * s1;
-            s0 = s1;
-            s1 = t;
-        }
-        if (s0 < 0) s0 += static_cast<std::int64_t>(p);
-        return to(static_cast<u64>(s0));
-    }
-};
-
-// Miller-Rabin with the bases that decide every 64-bit number, in Montgomery form (n odd,
-// below 2^62).
-bool is_prime(u64 n) {
-    // Most candidates have a small factor: dividing is far cheaper than a strong test.
-    for (u64 q = 3; q < 200; q += 2)
-        if (n % q == 0) return n == q;
-    const Mont mo(n);
-    u64 d = n - 1;
-    int s = 0;
-    while (d % 2 == 0) {
-        d /= 2;
-        ++s;
-    }
-    const u64 one = mo.to(1), minus_one = mo.to(n - 1);
-    for (u64 a : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}) {
-        u64 x = one, base = mo.to(a);
-        for (u64 e = d; e; e >>= 1) {
-            if (e & 1) x = mo.mul(x, base);
-            base = mo.mul(base, base);
-        }
-        if (x == one || x == minus_one) continue;
-        bool composite = true;
-        for (int r = 1; r < s && composite; ++r) {
-            x = mo.mul(x, x);
-            composite = x != minus_one;
-        }
-        if (composite) return false;
-    }
-    return true;
-}
-
-// The largest `count` primes below 2^62, found once and kept (plain storage: nothing to run
-// at the end of the process).
-const u64* primes(int count) {
-    static u64 list[kMaxPrimes];
-    static int found = 0;
-    u64 next = found == 0 ? (u64{1} << 62) - 1 : list[found - 1] - 2;
-    while (found < count) {
-        if (is_prime(next)) list[found++] = next;
-        next -= 2;
-    }
-    return list;
-}
 
 // An entry of A' or B': |value| as a machine word where it fits, otherwise as a big integer.
 struct Entry {
@@ -126,17 +45,10 @@ bool split(const TypedDecimal& t, Split& s) {
     if (t.kind == TypedDecimal::not_finite || !std::isfinite(t.value)) return false;
     if (t.kind == TypedDecimal::binary) {
         if (t.value == 0) return true;
-        int e;
-        const double f = std::frexp(t.value, &e);
-        std::int64_t odd = static_cast<std::int64_t>(std::ldexp(f, 53));
-        e -= 53;
-        while (odd % 2 == 0) {
-            odd /= 2;
-            ++e;
-        }
-        s.m = odd;
-        s.e2 = e;
-        s.log2_m = std::log2(std::fabs(static_cast<double>(odd)));
+        const Dyadic d = dyadic(t.value);
+        s.m = d.odd;
+        s.e2 = d.exp;
+        s.log2_m = std::log2(std::fabs(static_cast<double>(d.odd)));
         return true;
     }
     if (t.digits.empty()) return true;
@@ -374,7 +286,7 @@ std::optional<ExactSolution> solve(const std::vector<TypedDecimal>& a, int n,
     while (static_cast<int>(good_primes.size()) < needed && tried < kMaxPrimes) {
         // Those still missing at once, in parallel; a prime dividing d costs another round.
         const int count = std::min(kMaxPrimes - tried, needed - static_cast<int>(good_primes.size()));
-        const u64* ps = primes(tried + count);
+        const u64* ps = largest_primes(tried + count);
         std::vector<u64> d(count), y(cells * count);
         // y.data(): with no right-hand side (m = 0) y is empty and has no element to refer to.
         run_parts(count, [&](int t) { d[t] = eliminate_mod(z, m, ps[tried + t], y.data() + cells * t); });
@@ -442,15 +354,9 @@ std::vector<TypedDecimal> typed_identity(int n) {
 ExactRational exact_of(double x) {
     ExactRational r;
     if (x == 0) return r;
-    int e;
-    const double f = std::frexp(x, &e);
-    std::int64_t odd = static_cast<std::int64_t>(std::ldexp(f, 53));
-    e -= 53;
-    while (odd % 2 == 0) {
-        odd /= 2;
-        ++e;
-    }
-    r.num = odd;
+    const Dyadic d = dyadic(x);
+    const int e = d.exp;
+    r.num = d.odd;
     if (e >= 0)
         r.num <<= e;
     else

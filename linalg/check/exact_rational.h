@@ -25,11 +25,9 @@
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include "console/typed_decimal.h"
+#include "linalg/check/exact_order.h"
 
 using BigInt = boost::multiprecision::cpp_int;
-
-// Orders up to this get their results decided exactly: a few milliseconds at order 64.
-constexpr int kExactOrder = 64;
 
 // num / den, den > 0.
 struct ExactRational {

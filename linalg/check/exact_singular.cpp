@@ -5,14 +5,14 @@
 // or not zero as it was. That integer determinant D is bounded by Hadamard's product of the
 // rows' lengths H; D mod p is found by elimination modulo p. If D mod p is 0 for primes whose
 // product exceeds H, D is 0; if it is not 0 for one of them, D is not 0. The primes are the
-// largest below 2^62, found by the Miller-Rabin test with the bases that decide every 64-bit
-// number.
+// largest below 2^62 (linalg/check/modular.h).
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "console/progress.h"
 #include "linalg/check/exact_singular.h"
+#include "linalg/check/modular.h"
 
 namespace {
 
@@ -31,60 +31,6 @@ u64 pow_mod(u64 a, u64 e, u64 p) {
         a = mul_mod(a, a, p);
     }
     return r;
-}
-
-bool is_prime(u64 n) {
-    if (n % 2 == 0) return n == 2;
-    u64 d = n - 1;
-    int s = 0;
-    while (d % 2 == 0) {
-        d /= 2;
-        ++s;
-    }
-    for (u64 a : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37}) {
-        u64 x = pow_mod(a, d, n);
-        if (x == 1 || x == n - 1) continue;
-        bool composite = true;
-        for (int r = 1; r < s && composite; ++r) {
-            x = mul_mod(x, x, n);
-            composite = x != n - 1;
-        }
-        if (composite) return false;
-    }
-    return true;
-}
-
-// The largest `count` primes below 2^62, found once (plain storage: nothing to register for
-// the end of the process, which could fail for want of memory).
-const u64* primes(int count) {
-    static u64 list[kMaxPrimes];
-    static int found = 0;
-    u64 next = found == 0 ? (u64{1} << 62) - 1 : list[found - 1] - 2;
-    while (found < count) {
-        if (is_prime(next)) list[found++] = next;
-        next -= 2;
-    }
-    return list;
-}
-
-// An entry as odd * 2^exp (odd = 0 for 0.0).
-struct Dyadic {
-    std::int64_t odd = 0;
-    int exp = 0;
-};
-
-Dyadic dyadic(double x) {
-    Dyadic d;
-    if (x == 0.0) return d;
-    int e;
-    double m = std::frexp(x, &e);  // x = m 2^e, 0.5 <= |m| < 1
-    d.odd = static_cast<std::int64_t>(std::ldexp(m, 53));
-    d.exp = e - 53;
-    while (d.odd % 2 == 0) {
-        d.odd /= 2;
-        ++d.exp;
-    }
-    return d;
 }
 
 // D mod p, with entries[i][k] = odd * 2^shift.
@@ -140,7 +86,7 @@ int exactly_singular(const Matrix& a, int n) {
     }
     const int count = static_cast<int>(bound_bits / 61) + 1;
     if (count > kMaxPrimes) return -1;
-    const u64* ps = primes(count);
+    const u64* ps = largest_primes(count);
     for (int t = 0; t < count; ++t)
         if (determinant_mod(e, row_min, n, ps[t]) != 0) return 0;
     return 1;

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "console/printed_digits.h"
+#include "linalg/check/checks.h"
 #include "linalg/check/exact_rational.h"
 #include "linalg/check/exact_text.h"
+#include "linalg/check/warnings.h"
 
 namespace {
-
-// A pivot counts as small where the eliminated entries grew this much beyond the typed ones.
-constexpr double kSmallPivotGrowth = 1e3;
 
 const char kReplacedSmallPivot[] =
     "警告：顺序消元的主元过小，损失了精度，以上结果已改为按输入的数精确算出的值！\n";
@@ -22,8 +22,6 @@ const char kReplacedRange[] =
     "警告：顺序消元的中间结果超出了双精度数的范围，以上结果已改为按输入的数精确算出的值！\n";
 const char kRegularCalledSingular[] =
     "警告：该矩阵并非奇异，顺序消元误判它为奇异，以上结果按输入的数精确算出！\n";
-const char kSingularCalledRegular[] =
-    "警告：该矩阵是奇异的，顺序消元因舍入误差把它当作了非奇异矩阵，其结果不可信！\n";
 
 std::string fixed(double x, int decimals) {
     std::string s;
@@ -38,7 +36,7 @@ bool right(const std::string& text, double stated, const ExactRational& x, int d
            const std::string& exact, const std::string& other) {
     if (text == exact || (!other.empty() && text == other)) return true;
     if (zero_text(text) && zero_text(exact)) return true;
-    const double unit = decimals == 6 ? 1e-6 : 1e-10;
+    const double unit = decimal_unit(decimals);
     return x.num != 0 && std::isfinite(stated) && exact_above(x, unit * 0x1p52) &&
            within_nine_digits(stated, x);
 }
@@ -54,7 +52,9 @@ bool beyond_range(const ExactRational& x) { return x.num != 0 && exact_above(x, 
 }  // namespace
 
 bool small_pivot_growth(double largest_u, double largest_a) {
-    return largest_u > kSmallPivotGrowth * largest_a;
+    // A pivot counts as small where the eliminated entries grew as much as the double checks
+    // take for a sign of lost digits.
+    return largest_u > kGrowthLimit * largest_a;
 }
 
 ExactValue exact_determinant_check(const std::vector<TypedDecimal>& typed, int n, double stated,
@@ -63,10 +63,10 @@ ExactValue exact_determinant_check(const std::vector<TypedDecimal>& typed, int n
     std::optional<ExactRational> x = exact_determinant(typed, n);
     if (!x || beyond_range(*x)) return out;
     out.decided = true;
-    const std::string text = fixed(stated, 6);
+    const std::string text = fixed(stated, kDeterminantDecimals);
     std::string other;
-    const std::string exact = x->num == 0 ? fixed(0.0, 6) : exact_fixed(*x, 6, &other);
-    if (right(text, stated, *x, 6, exact, other)) {
+    const std::string exact = x->num == 0 ? fixed(0.0, kDeterminantDecimals) : exact_fixed(*x, kDeterminantDecimals, &other);
+    if (right(text, stated, *x, kDeterminantDecimals, exact, other)) {
         // A zero's sign is the exact one's: none for 0 itself.
         out.text = zero_text(text) ? exact : text;
     } else {
@@ -89,7 +89,7 @@ ExactReduced exact_solution_check(const std::vector<TypedDecimal>& a, int n,
     if (!s) return out;
     if (s->singular) {
         out.decided = out.singular = true;
-        if (stated) out.lines = kSingularCalledRegular;
+        if (stated) out.lines = kWarningSingularCalledRegular;
         return out;
     }
     const int w = n + m;
@@ -104,15 +104,15 @@ ExactReduced exact_solution_check(const std::vector<TypedDecimal>& a, int n,
             ExactRational x;
             if (k < n) {
                 x.num = i == k ? 1 : 0;
-                exact = fixed(i == k ? 1.0 : 0.0, 10);
+                exact = fixed(i == k ? 1.0 : 0.0, kSolutionDecimals);
                 other.clear();
             } else {
                 x = ExactRational{s->num[static_cast<std::size_t>(i) * m + (k - n)], s->den};
-                exact = x.num == 0 ? fixed(0.0, 10) : exact_fixed(x, 10, &other);
+                exact = x.num == 0 ? fixed(0.0, kSolutionDecimals) : exact_fixed(x, kSolutionDecimals, &other);
             }
             if (stated && all_right) {
                 const double v = (*stated)[i][k];
-                all_right = right(fixed(v, 10), v, x, 10, exact, other);
+                all_right = right(fixed(v, kSolutionDecimals), v, x, kSolutionDecimals, exact, other);
             }
             out.rows += exact;
             out.rows += ' ';

@@ -22,8 +22,8 @@ RowScan scan_rows(const Matrix& a, int n, double u_a) {
     const double g = gamma_of(n);
     run_parts(parts, [&](int p) {
         Part f;
-        const int i0 = static_cast<int>(static_cast<long long>(n) * p / parts);
-        const int i1 = static_cast<int>(static_cast<long long>(n) * (p + 1) / parts);
+        const int i0 = part_start(n, parts, p);
+        const int i1 = part_start(n, parts, p + 1);
         for (int i = i0; i < i1; ++i) {
             const double* r = a[i];
             double sum = 0, big = 0;

@@ -8,7 +8,8 @@
 
 // What the determinant's check keeps of the matrix as typed: a copy, its largest |entry| (NaN
 // where an entry is a NaN or infinite) and its margin of diagonal dominance, made as it is
-// read (read_matrix_kept) or, for a matrix already in memory, by keep_for_check.
+// read (read_and_echo_kept, linalg/matrix_io.h) or, for a matrix already in memory, by
+// keep_for_check.
 struct KeptMatrix {
     Matrix a;
     double largest = 0;
