@@ -3,6 +3,8 @@
 #   cmake --install build --prefix /usr          (DESTDIR=... for a staging folder)
 #     bin/numkit
 #     share/man/man1/numkit.1                    docs/numkit.1.in with the version filled in
+#     share/man/zh_CN/man1/numkit.1              docs/numkit.zh_CN.1.in likewise, the page man
+#                                                shows where the locale is Chinese
 #     share/applications/numkit.desktop
 #     share/icons/hicolor/128x128/apps/numkit.png
 #     share/doc/numkit/README.md, LICENSE, docs/plot.png (the README's picture),
@@ -16,9 +18,12 @@ endif()
 include(GNUInstallDirs)
 
 configure_file(${CMAKE_SOURCE_DIR}/docs/numkit.1.in ${CMAKE_BINARY_DIR}/numkit.1 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/docs/numkit.zh_CN.1.in ${CMAKE_BINARY_DIR}/numkit.zh_CN.1 @ONLY)
 
 install(TARGETS numkit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/numkit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/numkit.zh_CN.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1
+        RENAME numkit.1)
 install(FILES ${CMAKE_SOURCE_DIR}/res/numkit.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/res/numkit.png

@@ -7,9 +7,10 @@
 CHECK is one of:
   InstallTree    cmake --install with DESTDIR and with --prefix: exactly the files numkit
                  installs, the installed binary runs, the icon is the window's icon
-  ManPage        the man page renders with every groff warning on and none printed, through
-                 groff and man -l; its version is the build's; its example answer file does
-                 what the page says
+  ManPage        the man pages, English and Chinese, render with every groff warning on and
+                 none printed, through groff and man -l; their versions are the build's; they
+                 have the same sections, options, statuses and variables; their example answer
+                 file (the same in both) does what the pages say
   DesktopEntry   desktop-file-validate has nothing to say; the entry runs numkit in a terminal
   DebianPackage  cpack's .deb: name, fields, Depends covering every library the binary needs,
                  contents; installed with dpkg into a throw-away root, it runs and removes
@@ -23,12 +24,14 @@ import struct
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import zlib
 
 # Everything numkit installs, relative to the prefix.
 INSTALLED = {
     "bin/numkit",
     "share/man/man1/numkit.1",
+    "share/man/zh_CN/man1/numkit.1",
     "share/applications/numkit.desktop",
     "share/icons/hicolor/128x128/apps/numkit.png",
     "share/doc/numkit/README.md",
@@ -124,6 +127,14 @@ def install_tree(a):
         for name in ("README.md", "LICENSE"):
             check((usr / "share/doc/numkit" / name).read_bytes() == (src / name).read_bytes(),
                   f"share/doc/numkit/{name} is not the source's {name}")
+        # man picks the page by the reader's language (-L: this machine may lack the locale).
+        for language, built in (("C", "numkit.1"), ("zh_CN.UTF-8", "numkit.zh_CN.1")):
+            r = run(["man", "-L", language, "-w", "numkit"],
+                    env=dict(os.environ, MANPATH=str(usr / "share/man")))
+            found = pathlib.Path(r.stdout.decode().strip())
+            check(r.returncode == 0 and found.is_file()
+                  and found.read_bytes() == pathlib.Path(a.build, built).read_bytes(),
+                  f"man -L {language} -w numkit finds {found}, not the built {built}")
 
         # Straight into a prefix of the user's choice.
         opt = pathlib.Path(tmp, "opt", "numkit")
@@ -153,46 +164,68 @@ def section(text, name):
     return m.group(1) if m else ""
 
 
+# Each page's headings in order, the English ones and their translations.
+MAN_PAGES = {
+    "numkit.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SCRIPTED USE",
+                 "LONG COMPUTATIONS", "EXIT STATUS", "ENVIRONMENT", "FILES", "BUGS", "COPYRIGHT"],
+    "numkit.zh_CN.1": ["名称", "概要", "描述", "选项", "脚本用法", "长时间的计算", "退出状态",
+                       "环境变量", "文件", "缺陷", "版权"],
+}
+
+
 def man_page(a):
-    page = pathlib.Path(a.build, "numkit.1")
-    source = page.read_text()
-    check("@" not in source.replace("\\(at", ""), "a placeholder is left in the man page")
-    th = next((l for l in source.splitlines() if l.startswith(".TH ")), "")
-    check(f'"numkit {a.version}"' in th, f"the man page's version is not {a.version}: {th}")
+    answer_files = set()
+    for name, headings in MAN_PAGES.items():
+        page = pathlib.Path(a.build, name)
+        source = page.read_text()
+        check("@" not in source.replace("\\(at", ""), f"a placeholder is left in {name}")
+        th = next((l for l in source.splitlines() if l.startswith(".TH ")), "")
+        check(f'"numkit {a.version}"' in th, f"{name}'s version is not {a.version}: {th}")
 
-    for device in ([], ["-Tutf8"]):
-        r = run(["groff", "-man", "-ww", "-z", *device, str(page)])
+        # Chinese has no glyphs on groff's default (PostScript) device: the terminal's only.
+        # -k: preconv reads the page's coding line, as man does.
+        chinese = name != "numkit.1"
+        for device in ([["-Tutf8"]] if chinese else [[], ["-Tutf8"]]):
+            r = run(["groff", "-k", "-man", "-ww", "-z", *device, str(page)])
+            check(r.returncode == 0 and not r.stderr,
+                  f"groff -man -ww -z {' '.join(device)} {name}: {r.stderr.decode()}")
+
+        env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
+        r = run(["man", "--warnings=w", "-l", str(page)], env=env)
         check(r.returncode == 0 and not r.stderr,
-              f"groff -man -ww -z {' '.join(device)}: {r.stderr.decode()}")
+              f"man -l {name}: status {r.returncode}, {r.stderr.decode()}")
+        text = r.stdout.decode()
+        shown = re.findall(r"^(\S.*)$", text, re.M)[1:-1]  # within the header and footer
+        check(shown == headings, f"{name} shows the sections {shown}")
+        (_, _, _, options, scripted, _, statuses, environment, _, bugs, _) = headings
+        wide = max((sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in l)
+                    for l in text.splitlines()), default=0)
+        check(wide <= 80, f"{name} renders a line {wide} columns wide in 80")
+        tags = r"^ {7}(-[-A-Za-z]+(?:, -[-A-Za-z]+)*)$"  # not a line of text that starts so
+        options = re.findall(tags, section(text, options), re.M)
+        check(options == ["-h, --help", "-V, --version"], f"{name}'s options: {options}")
+        statuses = re.findall(r"^ {7}(\S+)", section(text, statuses), re.M)
+        check(statuses == ["0", "1", "2", "128+n"], f"{name}'s exit statuses: {statuses}")
+        variables = " ".join(re.findall(r"^ {7}(\S.*)$", section(text, environment), re.M))
+        for var in ("LC_ALL", "LC_CTYPE", "LANG", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            check(var in variables.replace(",", " ").split(), f"{name}'s environment lacks {var}")
+        check("Accuracy" in section(text, bugs) and "README" in section(text, bugs),
+              f"{name}'s bugs do not point to the README's Accuracy section")
 
-    env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
-    r = run(["man", "--warnings=w", "-l", str(page)], env=env)
-    check(r.returncode == 0 and not r.stderr, f"man -l: status {r.returncode}, {r.stderr.decode()}")
-    text = r.stdout.decode()
-    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SCRIPTED USE",
-                    "EXIT STATUS", "ENVIRONMENT", "BUGS"):
-        check(re.search(rf"^{heading}$", text, re.M), f"man -l shows no {heading} section")
-    options = re.findall(r"^ {7}(-\S.*)$", section(text, "OPTIONS"), re.M)
-    check(options == ["-h, --help", "-V, --version"], f"OPTIONS lists {options}")
-    statuses = re.findall(r"^ {7}(\S+)", section(text, "EXIT STATUS"), re.M)
-    check(statuses == ["0", "1", "2", "128+n"], f"EXIT STATUS lists {statuses}")
-    variables = " ".join(re.findall(r"^ {7}(\S.*)$", section(text, "ENVIRONMENT"), re.M))
-    for name in ("LC_ALL", "LC_CTYPE", "LANG", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
-        check(name in variables.replace(",", " ").split(), f"ENVIRONMENT does not name {name}")
-    check("Accuracy" in section(text, "BUGS") and "README" in section(text, "BUGS"),
-          "BUGS does not point to the README's Accuracy section")
-
-    # The example answer file does what the page says it does.
-    scripted = source.split('.SH "SCRIPTED USE"')[1]
-    answers = scripted.split(".nf\n")[1].split(".fi\n")[0]
-    r = run([os.path.join(a.build, "numkit")], input=answers.encode())
-    out = r.stdout.decode("utf-8", "replace")
-    check(r.returncode == 0, f"the example answer file ends with status {r.returncode}")
-    check("该行列式的值是-2.000000" in out and "-2.000000" in scripted,
-          "the example's determinant is not -2.000000")
-    check("所以a=1.0000  b=2.0000  r=1.0000\n\ty=2.0000x+1.0000" in out,
-          "the example's fit is not a=1.0000 b=2.0000 r=1.0000")
-    check("亲!再见了" in out, "the example does not end numkit from the main menu")
+        # The example answer file does what the page says it does.
+        example = source.split(f'.SH "{scripted}"' if " " in scripted else f".SH {scripted}\n")[1]
+        answers = example.split(".nf\n")[1].split(".fi\n")[0]
+        answer_files.add(answers)
+        r = run([os.path.join(a.build, "numkit")], input=answers.encode())
+        out = r.stdout.decode("utf-8", "replace")
+        check(r.returncode == 0, f"{name}'s example answer file ends with status {r.returncode}")
+        check("该行列式的值是-2.000000" in out and "\\-2.000000" in example,
+              f"{name}'s example's determinant is not -2.000000")
+        check("所以a=1.0000  b=2.0000  r=1.0000\n\ty=2.0000x+1.0000" in out
+              and "a=1.0000 b=2.0000" in example and "y=2.0000x+1.0000" in example,
+              f"{name}'s example's fit is not a=1.0000 b=2.0000 r=1.0000")
+        check("亲!再见了" in out, f"{name}'s example does not end numkit from the main menu")
+    check(len(answer_files) == 1, "the pages' example answer files differ")
 
 
 def desktop_entry(a):
