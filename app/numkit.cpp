@@ -44,9 +44,10 @@ const char kUsage[] =
     "message, and the row it was typed in is typed again from its first number.\n"
     "0 leaves a screen and, at the main menu, numkit. At a terminal the line\n"
     "being typed can be edited (arrows, Home, End) and Up and Down bring back earlier lines.\n"
-    "End of input (Ctrl-D on an empty line) ends numkit at once, and so does Ctrl-C at a\n"
-    "prompt; Ctrl-C while a computation runs cancels just that computation, and the screen\n"
-    "starts again.\n";
+    "End of input (Ctrl-D on an empty line) ends numkit at once. Ctrl-C while a computation\n"
+    "runs, or where something is already typed in a screen, cancels it: \"已取消。\" and the\n"
+    "screen starts again. At the main menu, at a pause, at a screen's prompt with nothing\n"
+    "typed yet, or twice within a second, Ctrl-C ends numkit.\n";
 
 const char kUsageChinese[] =
     "numkit - 控制台里的数值计算工具箱（菜单和提示都是中文）\n"
@@ -72,8 +73,9 @@ const char kUsageChinese[] =
     "逗号和全角空格也能读）。阶数、次数、个数都要是整数。读不出的数会被拒绝并给出简短提示，\n"
     "它所在的那一行从第一个数起重新输入。在第一个提示输入0退出该功能，在主菜单输入0退出\n"
     "numkit。在终端里可以编辑正在输入的行（方向键、Home、End），上下方向键调出以前的输入。\n"
-    "输入结束（空行上按Ctrl-D）时numkit立即结束，在提示处按Ctrl-C也是如此；计算进行中按\n"
-    "Ctrl-C只取消这次计算，该功能重新开始。\n";
+    "输入结束（空行上按Ctrl-D）时numkit立即结束。计算进行中，或在某功能里已经输入了内容\n"
+    "（半行字，或矩阵、数据的一部分）时按Ctrl-C，会取消它（“已取消。”），该功能重新开始；\n"
+    "在主菜单、暂停处、尚未输入任何内容的提示处按Ctrl-C，或一秒内连按两次，numkit结束。\n";
 
 bool is_help(const char* a) { return std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0; }
 bool is_version(const char* a) {

@@ -39,7 +39,10 @@ void set_console(Console* c) {
 Console& console() { return *current; }
 Console* current_console() { return current; }
 
-void clear_screen() { current->clear(); }
+void clear_screen() {
+    current->clear();
+    typed_screen_cleared();
+}
 void pause_screen() {
     ProgressHold hold;
     current->pause();

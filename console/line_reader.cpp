@@ -53,18 +53,54 @@ void LineReader::need_input() {
         ProgressHold hold;  // may throw Cancelled: the line stays as read
         pos_ = 0;
         const bool new_line = !line_open_;
-        if (!next_piece(line_)) {
+        struct Waiting {
+            Waiting() { typed_read_waiting(true); }
+            ~Waiting() { typed_read_waiting(false); }
+        };
+        bool got;
+        try {
+            Waiting waiting;
+            got = next_piece(line_);
+        } catch (const Cancelled&) {
+            // An interrupt abandoned what was typed: the line given up, the next read starts
+            // one afresh. The console's cursor stands on a fresh line, as after an Enter.
+            abandon_line();
+            throw;
+        }
+        if (typed_take_cancel()) {
+            // The interrupt came as the line was handed over: it is abandoned all the same.
+            abandon_line();
+            throw Cancelled{};
+        }
+        if (!got) {
             line_.clear();
             throw EndOfInput{};
         }
         ++refills_;
         if (new_line) ++lines_;
+        // A line with something on it is typed in the screen; Enter alone is not.
+        for (char c : line_) {
+            if (!is_input_space(c)) {
+                typed_line_taken();
+                break;
+            }
+        }
         // What is left of a dropped line goes as it comes.
         if (dropping_) {
             if (!line_open_) dropping_ = false;
             line_.clear();
         }
     }
+}
+
+void LineReader::abandon_line() {
+    line_.clear();
+    pos_ = 0;
+    line_open_ = false;
+    dropping_ = false;
+    held_cr_ = false;
+    held_char_.clear();
+    ++refills_;
 }
 
 void LineReader::drop_rest_of_line() {

@@ -54,6 +54,8 @@ public:
 
 private:
     bool next_piece(std::string& piece);
+    // An interrupt abandoned the line being read (and its end already shown).
+    void abandon_line();
     void need_input();
     void skip_space();
     void hold_token();

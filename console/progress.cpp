@@ -37,6 +37,13 @@ std::atomic<double> fraction{0.0};
 // Time spent stopped (Ctrl-Z) since start, and when the stop began (0: not stopped).
 std::atomic<long long> stopped_ns{0};
 std::atomic<long long> stopped_at_ns{0};
+// What is typed in a screen (typed_*): inside run_screen, a read waiting, a line taken in
+// this pass, the edited line not empty, and an interrupt that abandoned them.
+std::atomic<int> screens{0};
+std::atomic<int> read_waiting{0};
+std::atomic<int> line_taken{0};
+std::atomic<int> line_editing{0};
+std::atomic<int> input_cancelled{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<long long>::is_always_lock_free);
 
@@ -275,8 +282,27 @@ bool progress_take_interrupt() {
     long long last = last_taken_ns.load();
     if (last != 0 && now - last < kSecondInterruptNs) return false;
     int s = kComputing;
-    if (!state.compare_exchange_strong(s, kCancelled)) return false;
+    if (!state.compare_exchange_strong(s, kCancelled)) {
+        // No computation: what is typed at the waiting read, if there is any.
+        if (s != kIdle || screens.load() == 0 || !read_waiting.load()) return false;
+        if (!line_taken.load() && !line_editing.load()) return false;
+        int c = 0;
+        if (!input_cancelled.compare_exchange_strong(c, 1)) return false;
+    }
     last_taken_ns.store(now);
+    return true;
+}
+
+void typed_read_waiting(bool waiting) { read_waiting.store(waiting ? 1 : 0); }
+void typed_line_taken() { line_taken.store(1); }
+void typed_line_editing(bool not_empty) { line_editing.store(not_empty ? 1 : 0); }
+void typed_screen_cleared() { line_taken.store(0); }
+
+bool typed_cancel_pending() { return input_cancelled.load() != 0; }
+
+bool typed_take_cancel() {
+    if (!input_cancelled.exchange(0)) return false;
+    line_editing.store(0);
     return true;
 }
 
@@ -297,7 +323,18 @@ ProgressHold::~ProgressHold() {
 }
 
 void run_screen(void (*screen)()) {
+    // An inner screen (a menu's item) starts with nothing typed; its menu's line was taken
+    // before it, and is typed again when the menu is shown again.
+    struct InScreen {
+        InScreen() { screens.fetch_add(1); }
+        ~InScreen() {
+            screens.fetch_sub(1);
+            line_taken.store(0);
+        }
+    } in_screen;
     for (;;) {
+        line_taken.store(0);
+        input_cancelled.store(0);
         try {
             screen();
             return;

@@ -67,10 +67,30 @@ void progress_allow_cancel(bool allowed);
 
 // Called from the system's interrupt handler (a signal handler on Linux, the console's
 // control handler on Windows): touches only lock-free atomics. True when the interrupt was
-// taken as the cancellation of the computation that is running; false when it should end
-// numkit as before: no computation is running (a prompt or a pause), the session is
+// taken as the cancellation of the computation that is running, or of what is typed in a
+// screen (below); false when it should end numkit as before: nothing to cancel (a pause, the
+// main menu, a screen's prompt with nothing typed since it was shown), the session is
 // scripted, a cancellation is still on its way, or it comes within a second of the last one.
 bool progress_take_interrupt();
+
+// What is typed in a screen, for the interrupt handler: an interrupt while a read waits
+// abandons the screen's input when, since the screen began or last cleared the console, a
+// line was taken, or the line being typed is not empty. The read then throws Cancelled and
+// run_screen starts the screen again.
+//
+// The line reader says when it waits for a line and when it took one; the terminal's line
+// editor whether its line is empty (atomic stores, any thread).
+void typed_read_waiting(bool waiting);
+void typed_line_taken();
+void typed_line_editing(bool not_empty);
+// The console was cleared: a new pass of the screen, nothing typed in it yet.
+void typed_screen_cleared();
+// On the reading thread, where the read waits: true once, when an interrupt abandoned what
+// was typed; the read then puts the cursor on a fresh line and throws Cancelled.
+bool typed_take_cancel();
+// Whether an interrupt has abandoned what was typed and the read has not yet seen it (any
+// thread; one atomic load): a console whose read the interrupt does not end wakes it.
+bool typed_cancel_pending();
 
 // The console primitives that wait for the person or the input (reads, pauses) hold the
 // running computation while they do; a cancellation already asked for is thrown first.

@@ -337,6 +337,29 @@ class Console(unittest.TestCase):
         # STATUS_CONTROL_C_EXIT (0xC000013A); wine hands Linux its low byte.
         self.assertEqual(status, 0x3A)
 
+    def test_ctrl_c_after_a_row_starts_the_screen_again(self):
+        s = PtySession()
+        self.assertTrue(s.wait_for(visible_text(MENU_PROMPT.encode())))
+        self.assertTrue(s.wait_for_raw_mode())
+        s.type("1\r")
+        self.assertTrue(s.wait_for("请输入行列式的阶数"))
+        s.type("2\r")
+        self.assertTrue(s.wait_for("请输入行列式："))
+        s.type("1 2\r")
+        s.pump(0.5)
+        s.type("\x03")
+        self.assertTrue(s.wait_for("已取消。"), visible_text(s.raw))
+        self.assertTrue(s.wait_for("请输入行列式的阶数", count=2), visible_text(s.raw))
+        s.type("2\r")
+        self.assertTrue(s.wait_for("请输入行列式：", count=2))
+        s.type("2 0 0 3\r")  # with the 1 2 kept: -4
+        self.assertTrue(s.wait_for("6.000000"), visible_text(s.raw))
+        s.type(" ")
+        self.assertTrue(s.wait_for("请输入行列式的阶数", count=3))
+        s.pump(0.3)
+        s.type("\x03")  # nothing typed since the screen was shown: numkit ends
+        self.assertEqual(s.finish(), 0x3A)
+
 
 class ConsoleOutput(unittest.TestCase):
     """Answers from a pipe, output to a console: the colours, but no clears, no waits and no

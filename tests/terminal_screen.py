@@ -36,6 +36,7 @@ GUARD = 60  # seconds: a hang guard, far longer than any case takes
 MENU_PROMPT = "选择相关功能："
 ORDER_PROMPT = "请输入行列式的阶数: "
 ENTRIES_PROMPT = "请输入行列式："
+CANCELLED = "已取消。"
 VALUE = "该行列式的值是"
 PAUSE_TEXT = "请按任意键继续. . ."
 COLOURS = b"\x1b[0;97;45m"
@@ -687,6 +688,87 @@ def case_dumb_terminal_gets_plain_text(s):
           s.raw[s.raw.find(b"\x1b"):][:40], s)
 
 
+def case_ctrl_c_abandons_what_is_typed_in_a_screen(s):
+    """Ctrl-C after some rows of a matrix, or in a half-typed line, says "已取消。" and starts
+    the screen again; nothing typed before it reaches the next matrix. At the screen's
+    prompt with nothing typed it ends numkit as before."""
+    to_order_prompt(s)
+    s.type("2\n")
+    s.expect(ENTRIES_PROMPT)
+    s.type("1 2\n")
+    s.settle()
+    s.type("\x03")
+    s.expect(CANCELLED)
+    s.expect(ORDER_PROMPT)
+    s.wait_for_mode(is_raw, "the line editor is not in raw mode after the cancel")
+    s.type("2\n")
+    s.expect(ENTRIES_PROMPT)
+    s.type("2 0 0 3\n")  # with the 1 2 kept: [[1 2] [2 0]], -4
+    value_shown(s, "6.000000")
+    s.expect(ORDER_PROMPT)
+    # A line half typed at the first prompt: dropped, not taken by the next read.
+    s.type("3")
+    s.settle()
+    s.type("\x03")
+    s.expect(CANCELLED)
+    s.expect(ORDER_PROMPT)
+    s.type("2\n")
+    s.expect(ENTRIES_PROMPT)
+    s.type("1 2 3 4\n")
+    value_shown(s, "-2.000000")
+    s.expect(ORDER_PROMPT)
+    s.settle()
+    s.type("\x03")  # nothing typed since the screen was shown
+    s.finish()
+    s.expect_restored(killed_by(signal.SIGINT))
+
+
+def case_second_ctrl_c_within_a_second_ends(s):
+    """Ctrl-C twice at once in a half-typed line: the second ends numkit."""
+    to_order_prompt(s)
+    s.type("12")
+    s.settle()
+    s.type("\x03")
+    s.expect(CANCELLED)
+    s.type("\x03")
+    s.finish()
+    s.expect_restored(killed_by(signal.SIGINT))
+
+
+def case_ctrl_c_at_the_menu_ends(s):
+    """At the main menu, with a line half typed, Ctrl-C ends numkit."""
+    s.expect(MENU_PROMPT)
+    s.settle()
+    s.type("1")
+    s.settle()
+    s.type("\x03")
+    s.finish()
+    s.expect_restored(killed_by(signal.SIGINT))
+    check(CANCELLED.encode() not in s.raw, "the menu said it was cancelled", s)
+
+
+def case_ctrl_c_on_a_dumb_terminal_abandons_the_rows(s):
+    """The terminal's own line editing: Ctrl-C after a row abandons the matrix too."""
+    s.expect(MENU_PROMPT)
+    s.type("1\n")
+    s.expect(ORDER_PROMPT)
+    s.type("2\n")
+    s.expect(ENTRIES_PROMPT)
+    s.type("1 2\n")
+    s.settle()
+    s.type("\x03")
+    s.expect(CANCELLED)
+    s.expect(ORDER_PROMPT)
+    s.type("2\n")
+    s.expect(ENTRIES_PROMPT)
+    s.type("2 0 0 3\n")
+    value_shown(s, "6.000000")
+    s.expect(ORDER_PROMPT)
+    s.type("\x04")
+    s.finish()
+    check(exited(0)(s.status), "status %r" % s.status, s)
+
+
 def case_no_color_keeps_the_default_colours(s):
     s.expect(MENU_PROMPT)
     s.wait_for_mode(is_raw, "the line editor is not in raw mode")
@@ -869,6 +951,11 @@ CASES = {
     "PromptColumnFollowsTheWrap": (case_prompt_column_follows_the_wrap, None),
     "ALineTallerThanTheScreen": (case_a_line_taller_than_the_screen, {}),
     "DumbTerminalGetsPlainText": (case_dumb_terminal_gets_plain_text, {"env": {"TERM": "dumb"}}),
+    "CtrlCAbandonsWhatIsTypedInAScreen": (case_ctrl_c_abandons_what_is_typed_in_a_screen, {}),
+    "SecondCtrlCWithinASecondEnds": (case_second_ctrl_c_within_a_second_ends, {}),
+    "CtrlCAtTheMenuEnds": (case_ctrl_c_at_the_menu_ends, {}),
+    "CtrlCOnADumbTerminalAbandonsTheRows": (
+        case_ctrl_c_on_a_dumb_terminal_abandons_the_rows, {"env": {"TERM": "dumb"}}),
     "NoColorKeepsTheDefaultColours": (case_no_color_keeps_the_default_colours,
                                       {"env": {"NO_COLOR": "1"}}),
     "TimeStoppedIsNotCounted": (case_time_stopped_is_not_counted, {"job_control": True}),

@@ -111,6 +111,42 @@ TEST(Interrupt, AReadOrPauseInsideAComputationIsAPrompt) {
     progress_allow_cancel(false);
 }
 
+// What is typed in a screen, abandoned by an interrupt at a waiting read: a half-typed line
+// or a line taken since the screen was shown (or last cleared), never nothing.
+void typed_rules_screen() {
+    typed_read_waiting(true);
+    EXPECT_FALSE(progress_take_interrupt()) << "nothing typed since the screen was shown";
+    typed_line_editing(true);
+    EXPECT_TRUE(progress_take_interrupt()) << "a half-typed line";
+    EXPECT_FALSE(progress_take_interrupt()) << "the second interrupt must end numkit";
+    EXPECT_TRUE(typed_take_cancel());
+    EXPECT_FALSE(typed_take_cancel()) << "taken once";
+    typed_read_waiting(false);
+    EXPECT_EQ(read_int(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_FALSE(progress_take_interrupt()) << "no read waits (a pause)";
+    typed_read_waiting(true);
+    EXPECT_TRUE(progress_take_interrupt()) << "a line taken in this screen";
+    EXPECT_TRUE(typed_take_cancel());
+    clear_screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_FALSE(progress_take_interrupt()) << "a clear begins the screen's next pass";
+    typed_read_waiting(false);
+}
+
+TEST(Interrupt, AbandonsWhatIsTypedInAScreenOnly) {
+    progress_allow_cancel(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // clear of any earlier one
+    typed_read_waiting(true);
+    typed_line_editing(true);
+    EXPECT_FALSE(progress_take_interrupt()) << "outside a screen: the main menu";
+    typed_line_editing(false);
+    typed_read_waiting(false);
+    std::string out = run_with_input("2\n", [] { run_screen(typed_rules_screen); });
+    EXPECT_EQ(out, "<clear>");
+    progress_allow_cancel(false);
+}
+
 // A cancellation asked for while a read or a pause is on its way is honoured there, and the
 // input stays where it was.
 TEST(Interrupt, ACancellationPendingAtAReadIsThrownThere) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "console/progress.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_signals.h"
 
@@ -23,6 +24,27 @@ constexpr int kRestOfKeyMs = 30;
 void TerminalConsole::read_input() { raw_.read_more(*this); }
 
 bool TerminalConsole::read_more(std::string& bytes) {
+    if (in_tty && !editing && wake_pipe[0] >= 0) {
+        // Lines the terminal itself edits: Ctrl-C has dropped the line typed so far, and
+        // what was typed before it in the screen is abandoned too when the interrupt wakes
+        // this read.
+        for (;;) {
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+            int ready = poll(fds, 2, -1);
+            if (ready > 0 && (fds[1].revents & POLLIN)) {
+                char drain[64];
+                while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+                }
+            }
+            if (typed_take_cancel()) {
+                write("\n");
+                flush();
+                throw Cancelled{};
+            }
+            if (ready > 0 && fds[0].revents) break;
+            if (ready < 0 && errno != EINTR) break;
+        }
+    }
     std::size_t had = bytes.size();
     bytes.resize(had + (1 << 16));
     ssize_t n;
@@ -116,9 +138,15 @@ bool TerminalConsole::read_line(std::string& line) {
     flush();
     line.clear();
     if (!editing) return read_plain_line(line);
-    bool got = read_edited_line(line);
-    rows_below = 0;  // the cursor is past the line now
-    return got;
+    // Whatever way the read ends (a line, the end, an interrupt's Cancelled), nothing is
+    // being typed after it.
+    struct Typing {
+        ~Typing() {
+            typed_line_editing(false);
+            rows_below = 0;  // the cursor is past the line now
+        }
+    } typing;
+    return read_edited_line(line);
 }
 
 bool TerminalConsole::read_edited_line(std::string& line) {
@@ -140,6 +168,14 @@ bool TerminalConsole::read_edited_line(std::string& line) {
                 flush();
                 rows_below = editor_.rows_below_cursor();
             }
+        }
+        if (typed_take_cancel()) {
+            // Ctrl-C abandoned what was typed: the line stays shown as it was, the cursor
+            // goes to a fresh line under it, and the screen starts again.
+            editor_.leave(shown);
+            out_ += shown;
+            flush();
+            throw Cancelled{};
         }
         if (continued != continued_seen_) {
             continued_seen_ = continued;
@@ -189,7 +225,9 @@ bool TerminalConsole::read_edited_line(std::string& line) {
             flush();
             return false;
         }
-        switch (editor_.feed(key, shown)) {
+        LineEditor::Result result = editor_.feed(key, shown);
+        typed_line_editing(!editor_.line().empty());
+        switch (result) {
             case LineEditor::Result::editing: break;
             case LineEditor::Result::done:
                 out_ += shown;

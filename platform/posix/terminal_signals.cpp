@@ -183,6 +183,9 @@ void on_end_signal(int sig) {
     // Ctrl-C while a computation runs cancels the computation only.
     int saved_errno = errno;
     if (sig == SIGINT && progress_take_interrupt()) {
+        // The line editor, when it waits for a key, sees to what is typed (on whichever
+        // thread the signal came).
+        wake_editor();
         errno = saved_errno;
         return;
     }

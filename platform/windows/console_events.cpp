@@ -13,6 +13,21 @@ namespace windows_console {
 BOOL WINAPI on_console_event(DWORD event) {
     // Ctrl-C first belongs to a computation that can be cancelled.
     if (event == CTRL_C_EVENT && progress_take_interrupt()) {
+        // What was typed is abandoned: where the console's read goes on after the key (wine
+        // does), an Enter ends it, and the read drops the line. Put in before the key is
+        // counted as taken, so a read the key did end finds it there to drop.
+        if (typed_cancel_pending() && in_console) {
+            INPUT_RECORD enter[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                enter[i].EventType = KEY_EVENT;
+                enter[i].Event.KeyEvent.bKeyDown = i == 0;
+                enter[i].Event.KeyEvent.wRepeatCount = 1;
+                enter[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+                enter[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+            }
+            DWORD written = 0;
+            WriteConsoleInputW(in_handle, enter, 2, &written);
+        }
         InterlockedIncrement(&console_events_taken);
         return TRUE;
     }

@@ -2,6 +2,7 @@
 // bytes of a redirected input in the ANSI code page's charset; both handed on as UTF-8.
 #include <string>
 
+#include "console/progress.h"
 #include "platform/windows/console_state.h"
 
 namespace windows_console {
@@ -43,14 +44,16 @@ bool read_console_input(std::string& in, wchar_t& high_surrogate) {
         if (ok && n > 0) break;
         // Nothing read: Ctrl-C or Ctrl-Break ended the read while its handler runs on
         // another thread. Give the handler time to end numkit (the status then says
-        // so) or to hand the key to a computation, and read again; else the console
-        // is gone.
+        // so), to hand the key to a computation or to abandon what was typed, and read
+        // again; else the console is gone.
         bool again = false;
         for (int i = 0; i < 50 && !again; ++i) {
             if (console_event_ends) Sleep(INFINITE);
             again = console_events_taken != taken;
             if (!again) Sleep(10);
         }
+        // The key abandoned what was typed in the screen: the screen starts again.
+        if (again && typed_take_cancel()) throw Cancelled{};
         if (again) continue;
         return false;
     }

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 
+#include "console/progress.h"
 #include "console/raw_lines.h"
 #include "platform/windows/console_state.h"
 #include "platform/windows/console_status.h"
@@ -243,7 +244,20 @@ void WindowsConsole::status(std::string_view text) {
 }
 
 bool WindowsConsole::read_more(std::string& in) {
-    return in_console ? read_console_input(in, high_surrogate_) : read_redirected_input(in, redirected_cp_);
+    if (!in_console) return read_redirected_input(in, redirected_cp_);
+    try {
+        return read_console_input(in, high_surrogate_);
+    } catch (const Cancelled&) {
+        // Ctrl-C abandoned the screen's input: the console dropped the line it was editing,
+        // and what is held of a longer one goes too; the cursor goes to a fresh line.
+        raw_.bytes().clear();
+        raw_.taken() = 0;
+        FlushConsoleInputBuffer(in_handle);  // the Enter put in to end a read that went on
+        high_surrogate_ = 0;
+        write("\n");
+        flush();
+        throw;
+    }
 }
 
 bool WindowsConsole::read_line(std::string& line) {
