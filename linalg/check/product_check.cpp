@@ -25,10 +25,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "console/printed_digits.h"
 #include "linalg/check/entry_verdicts.h"
 #include "linalg/kernel_threads.h"
+#include "linalg/product.h"
 
 namespace {
 
@@ -105,6 +107,60 @@ std::vector<char> typed_otherwise(const std::vector<TypedDecimal>* typed, int ro
     return off;
 }
 
+// Where most entries are in doubt and every line they lie on is a short decimal, their exact
+// values come from one product of the integer matrices A' = (A 10^rp), B' = (10^cp B) through
+// the product kernel, where for each of them ||a'_i|| ||b'_j|| < 2^53: every product and
+// partial sum of that entry is then an integer of at most sum_k |a'_ik b'_kj| <= ||a'_i||
+// ||b'_j|| (Cauchy-Schwarz) in magnitude, so exact in double in any order. Empty where that
+// does not hold or its room cannot be had (the entries are then summed one by one).
+template <class ShortOk>
+Matrix short_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb,
+                     const std::vector<Doubtful>& doubtful, ShortOk short_ok,
+                     const std::vector<int>& need_row, const std::vector<int>& need_col,
+                     const std::vector<int>& row_places, const std::vector<int>& col_places) {
+    if (doubtful.size() * 8 < static_cast<std::size_t>(ra) * cb) return {};
+    for (const Doubtful& e : doubtful)
+        if (!short_ok(e)) return {};
+    try {
+        Matrix ia(ra, ca), ib(ca, cb);
+        std::vector<double> row_sq(ra, 0.0), col_sq(cb, 0.0);
+        const int row_parts = parts_for(static_cast<double>(ra) * ca * 4, ra);
+        run_parts(row_parts, [&](int p) {
+            for (int i = part_start(ra, row_parts, p); i < part_start(ra, row_parts, p + 1); ++i) {
+                if (!need_row[i]) continue;
+                const double ten = std::pow(10.0, row_places[i]);
+                double sq = 0;
+                for (int k = 0; k < ca; ++k) {
+                    const double v = std::nearbyint(a[i][k] * ten);
+                    ia[i][k] = v;
+                    sq += v * v;
+                }
+                row_sq[i] = sq;
+            }
+        });
+        const int col_parts = parts_for(static_cast<double>(ca) * cb * 4, cb);
+        run_parts(col_parts, [&](int p) {
+            const int j0 = part_start(cb, col_parts, p), j1 = part_start(cb, col_parts, p + 1);
+            for (int k = 0; k < ca; ++k)
+                for (int j = j0; j < j1; ++j) {
+                    if (!need_col[j]) continue;
+                    const double v = std::nearbyint(b[k][j] * std::pow(10.0, col_places[j]));
+                    ib[k][j] = v;
+                    col_sq[j] += v * v;
+                }
+        });
+        // The sums of squares are rounded, each by at most ca u relatively.
+        const double margin = 1 + 4.0 * (ca + 2) * kUnit;
+        for (const Doubtful& e : doubtful)
+            if (!(row_sq[e.i] * col_sq[e.j] * margin < 0x1p106)) return {};
+        Matrix c(ra, cb);
+        multiply_into(ia, ra, ca, ib, cb, c);
+        return c;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb,
@@ -172,7 +228,10 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
         }
     });
     std::vector<Doubtful> doubtful;
-    for (const auto& part : part_doubtful) doubtful.insert(doubtful.end(), part.begin(), part.end());
+    for (auto& part : part_doubtful) {
+        doubtful.insert(doubtful.end(), part.begin(), part.end());
+        std::vector<Doubtful>().swap(part);
+    }
     if (doubtful.empty()) return report;
     // Rows and columns in doubt as short decimals where they are: their places (-1 where
     // not) and largest |N|, found without keeping the N; the columns' N are made a block of
@@ -220,8 +279,15 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
             for (int k = 0; k < ca; ++k)
                 bcol[j][k] = as_typed(typed_b, static_cast<std::size_t>(k) * cb + j, b[k][j]);
         }
-    std::vector<Decimal> exact(doubtful.size());
-    std::vector<char> settled(doubtful.size(), 0);
+    // The entries whose exact value is needed as a decimal, each part's in the order of
+    // doubtful: most are settled without one.
+    struct Left {
+        int e;
+        Decimal exact;
+    };
+    const Matrix whole =
+        short_product(a, ra, ca, b, cb, doubtful, short_ok, need_row, need_col, row_places,
+                      col_places);
     // The entries by blocks of columns.
     constexpr int kBlock = 32;
     const int blocks = (cb + kBlock - 1) / kBlock;
@@ -229,13 +295,15 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     for (int e = 0; e < static_cast<int>(doubtful.size()); ++e)
         by_block[doubtful[e].j / kBlock].push_back(e);
     const int parts = parts_for(static_cast<double>(doubtful.size()) * ca * 8, blocks);
+    std::vector<std::vector<Left>> part_left(parts);
     run_parts(parts, [&](int p) {
+        std::vector<Left>& left = part_left[p];
         std::vector<double> column(static_cast<std::size_t>(kBlock) * ca);
         for (int blk = part_start(blocks, parts, p);
              blk < part_start(blocks, parts, p + 1); ++blk) {
             if (by_block[blk].empty()) continue;
             const int j0 = blk * kBlock, j1 = std::min(cb, j0 + kBlock);
-            for (int j = j0; j < j1; ++j)
+            for (int j = j0; j < j1 && whole.rows == 0; ++j)
                 if (col_places[j] >= 0) {
                     const double ten = std::pow(10.0, col_places[j]);
                     double* out = column.data() + static_cast<std::size_t>(j - j0) * ca;
@@ -249,7 +317,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                     const std::vector<Decimal>& v = bcol[x.j];
                     for (int k = 0; k < ca; ++k)
                         if (!u[k].is_zero() && !v[k].is_zero()) sum = sum + u[k] * v[k];
-                    exact[e] = std::move(sum);
+                    left.push_back({e, std::move(sum)});
                     continue;
                 }
                 // The exact value lies on the grid of 10^-places: where the bound is below
@@ -261,6 +329,8 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                     (x.err + 4 * kUnit * std::fabs(stated)) * scale < 0.5 &&
                     std::fabs(stated) * scale < 0x1p52) {
                     value = static_cast<__int128>(std::nearbyint(stated * scale));
+                } else if (whole.rows != 0) {
+                    value = static_cast<__int128>(whole[x.i][x.j]);
                 } else {
                     const double* u = a[x.i];
                     const double ten = std::pow(10.0, row_places[x.i]);
@@ -285,13 +355,38 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                                      static_cast<std::int64_t>(v[k]);
                     }
                 }
-                settled[e] = settled_right(value, places, stated, x.err, decimals);
-                if (!settled[e]) exact[e] = decimal_of(value, places);
+                // The exact value known, its distance from the stated one is known too, to
+                // the rounding of stated 10^places (a relative u) and of the difference:
+                // much nearer than the a priori bound, which holds before the sum is known.
+                double err = x.err;
+                constexpr __int128 kExactInDouble = static_cast<__int128>(1) << 53;
+                if (places <= 22 && std::isfinite(stated) && value < kExactInDouble &&
+                    value > -kExactInDouble) {
+                    const double scaled = stated * scale;
+                    const double apart = std::fabs(scaled - static_cast<double>(value));
+                    err = std::fmin(err, (apart + 2 * kUnit * std::fabs(scaled)) / scale *
+                                             (1 + 4 * kUnit));
+                }
+                if (!settled_right(value, places, stated, err, decimals))
+                    left.push_back({e, decimal_of(value, places)});
             }
         }
     });
     EntryTally tally;
-    apply_exact(report, tally, r, doubtful, exact, decimals, &settled);
+    std::vector<Left> all_left;
+    for (auto& part : part_left)
+        for (Left& l : part) all_left.push_back(std::move(l));
+    std::sort(all_left.begin(), all_left.end(),
+              [](const Left& x, const Left& y) { return x.e < y.e; });
+    std::vector<Doubtful> entries;
+    std::vector<Decimal> exact;
+    entries.reserve(all_left.size());
+    exact.reserve(all_left.size());
+    for (Left& l : all_left) {
+        entries.push_back(doubtful[l.e]);
+        exact.push_back(std::move(l.exact));
+    }
+    apply_exact(report, tally, r, entries, exact, decimals, nullptr);
     report.warning = tally.lines();
     return report;
 }
