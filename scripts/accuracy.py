@@ -782,10 +782,10 @@ def linear_jobs(kinds, rng):
     """Jobs for the determinant, linear-system, inverse and A⁻¹B screens."""
     jobs = {s: [] for s in ("determinant", "linear system", "inverse", "A⁻¹B")}
     for kind, mats in kinds:
-        for spec in mats:
-            spec = spec if isinstance(spec, dict) else {"a": spec}
-            a = spec["a"]
-            t = MatrixTruth(a, spec.get("inv"), spec.get("det"))
+        for case in mats:
+            case = case if isinstance(case, dict) else {"a": case}
+            a = case["a"]
+            t = MatrixTruth(a, case.get("inv"), case.get("det"))
             n = len(a)
             rows = "\n".join(typed(r) for r in a)
             arr = doubles(a)
@@ -794,9 +794,9 @@ def linear_jobs(kinds, rng):
             j.numpy = check(["%.6f" % np.linalg.det(arr)], [t.det])
             jobs["determinant"].append(j)
 
-            b = spec.get("b") or [[rng.randint(-9, 9)] for _ in range(n)]
+            b = case.get("b") or [[rng.randint(-9, 9)] for _ in range(n)]
             j = Job(kind, f"{n}\n{rows}\n{typed(v[0] for v in b)}\n")
-            jobs["linear system"].append(gauss_job(j, spec.get("x") or t.solve(b), n, 1,
+            jobs["linear system"].append(gauss_job(j, case.get("x") or t.solve(b), n, 1,
                                                    lambda arr=arr, b=b: np.linalg.solve(arr, doubles(b))))
 
             j = Job(kind, f"3\n{n}\n{rows}\n")
@@ -804,10 +804,10 @@ def linear_jobs(kinds, rng):
             jobs["inverse"].append(gauss_job(j, truth, n, n, lambda arr=arr: np.linalg.inv(arr), flat=True))
 
             m = rng.randint(1, 3)
-            bm = spec.get("B") or [[rng.randint(-9, 9) for _ in range(m)] for _ in range(n)]
+            bm = case.get("B") or [[rng.randint(-9, 9) for _ in range(m)] for _ in range(n)]
             m = len(bm[0])
             j = Job(kind, f"4\n{n}\n{rows}\n{m}\n" + "\n".join(typed(r) for r in bm) + "\n")
-            jobs["A⁻¹B"].append(gauss_job(j, spec.get("X") or t.solve(bm), n, m,
+            jobs["A⁻¹B"].append(gauss_job(j, case.get("X") or t.solve(bm), n, m,
                                           lambda arr=arr, bm=bm: np.linalg.solve(arr, doubles(bm))))
     return jobs
 
