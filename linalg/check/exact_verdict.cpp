@@ -14,15 +14,6 @@
 
 namespace {
 
-const char kReplacedSmallPivot[] =
-    "警告：顺序消元的主元过小，损失了精度，以上结果已改为按输入的数精确算出的值！\n";
-const char kReplacedRounding[] =
-    "警告：顺序消元的舍入误差使结果不准（主元并不过小），以上结果已改为按输入的数精确算出的值！\n";
-const char kReplacedRange[] =
-    "警告：顺序消元的中间结果超出了双精度数的范围，以上结果已改为按输入的数精确算出的值！\n";
-const char kRegularCalledSingular[] =
-    "警告：该矩阵并非奇异，顺序消元误判它为奇异，以上结果按输入的数精确算出！\n";
-
 std::string fixed(double x, int decimals) {
     std::string s;
     append_fixed(s, x, decimals);
@@ -42,8 +33,8 @@ bool right(const std::string& text, double stated, const ExactRational& x, int d
 }
 
 const char* replaced_line(bool small_pivot, bool finite) {
-    if (!finite) return kReplacedRange;
-    return small_pivot ? kReplacedSmallPivot : kReplacedRounding;
+    if (!finite) return kWarningExactRange;
+    return small_pivot ? kWarningExactSmallPivot : kWarningExactRounding;
 }
 
 // Beyond a double's range the double checks' overflow texts say what the value is.
@@ -120,7 +111,7 @@ ExactReduced exact_solution_check(const std::vector<TypedDecimal>& a, int n,
         out.rows += '\n';
     }
     if (!stated)
-        out.lines = kRegularCalledSingular;
+        out.lines = kWarningExactRegularCalledSingular;
     else if (all_right)
         out.keep_stated = true;
     else {

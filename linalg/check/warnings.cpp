@@ -11,6 +11,14 @@ const char kWarningSingularCalledRegular[] =
 const char kWarningRegularCalledSingular[] =
     "警告：该矩阵并非奇异，顺序消元误判它为奇异，以上结果由列主元消元算出！\n";
 const char kWarningBeyondRange[] = "警告：部分结果超出了双精度数的范围，以上结果可能不准确！\n";
+const char kWarningExactSmallPivot[] =
+    "警告：顺序消元的主元过小，损失了精度，以上结果已改为按输入的数精确算出的值！\n";
+const char kWarningExactRounding[] =
+    "警告：顺序消元的舍入误差使结果不准（主元并不过小），以上结果已改为按输入的数精确算出的值！\n";
+const char kWarningExactRange[] =
+    "警告：顺序消元的中间结果超出了双精度数的范围，以上结果已改为按输入的数精确算出的值！\n";
+const char kWarningExactRegularCalledSingular[] =
+    "警告：该矩阵并非奇异，顺序消元误判它为奇异，以上结果按输入的数精确算出！\n";
 const char kWarningNearlySingular[] =
     "警告：列主元消元发现该矩阵奇异或接近奇异，以上结果不可信！\n";
 

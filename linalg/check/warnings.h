@@ -13,6 +13,13 @@ extern const char kWarningSingularCalledRegular[];
 extern const char kWarningRegularCalledSingular[];
 // Some entry of the result lies beyond a double's range.
 extern const char kWarningBeyondRange[];
+// The exact result (the numbers as typed) replaced the stated one: the stated elimination's
+// pivots too small, its rounding alone, or an intermediate beyond a double's range.
+extern const char kWarningExactSmallPivot[];
+extern const char kWarningExactRounding[];
+extern const char kWarningExactRange[];
+// The matrix as typed is regular, though the stated elimination found it singular.
+extern const char kWarningExactRegularCalledSingular[];
 // The pivoted elimination found the matrix singular or nearly so.
 extern const char kWarningNearlySingular[];
 
