@@ -688,11 +688,9 @@ def case_dumb_terminal_gets_plain_text(s):
           s.raw[s.raw.find(b"\x1b"):][:40], s)
 
 
-def case_ctrl_c_abandons_what_is_typed_in_a_screen(s):
-    """Ctrl-C after some rows of a matrix, or in a half-typed line, says "已取消。" and starts
-    the screen again; nothing typed before it reaches the next matrix. At the screen's
-    prompt with nothing typed it ends numkit as before."""
-    to_order_prompt(s)
+def abandon_a_row_then_type_another_matrix(s, raw):
+    """At the determinant's order prompt: one row of a 2 x 2 matrix, Ctrl-C, then a whole
+    other matrix, whose value shows that nothing of the abandoned row was kept."""
     s.type("2\n")
     s.expect(ENTRIES_PROMPT)
     s.type("1 2\n")
@@ -700,12 +698,21 @@ def case_ctrl_c_abandons_what_is_typed_in_a_screen(s):
     s.type("\x03")
     s.expect(CANCELLED)
     s.expect(ORDER_PROMPT)
-    s.wait_for_mode(is_raw, "the line editor is not in raw mode after the cancel")
+    if raw:
+        s.wait_for_mode(is_raw, "the line editor is not in raw mode after the cancel")
     s.type("2\n")
     s.expect(ENTRIES_PROMPT)
     s.type("2 0 0 3\n")  # with the 1 2 kept: [[1 2] [2 0]], -4
     value_shown(s, "6.000000")
     s.expect(ORDER_PROMPT)
+
+
+def case_ctrl_c_abandons_what_is_typed_in_a_screen(s):
+    """Ctrl-C after some rows of a matrix, or in a half-typed line, says "已取消。" and starts
+    the screen again; nothing typed before it reaches the next matrix. At the screen's
+    prompt with nothing typed it ends numkit as before."""
+    to_order_prompt(s)
+    abandon_a_row_then_type_another_matrix(s, raw=True)
     # A line half typed at the first prompt: dropped, not taken by the next read.
     s.type("3")
     s.settle()
@@ -752,18 +759,7 @@ def case_ctrl_c_on_a_dumb_terminal_abandons_the_rows(s):
     s.expect(MENU_PROMPT)
     s.type("1\n")
     s.expect(ORDER_PROMPT)
-    s.type("2\n")
-    s.expect(ENTRIES_PROMPT)
-    s.type("1 2\n")
-    s.settle()
-    s.type("\x03")
-    s.expect(CANCELLED)
-    s.expect(ORDER_PROMPT)
-    s.type("2\n")
-    s.expect(ENTRIES_PROMPT)
-    s.type("2 0 0 3\n")
-    value_shown(s, "6.000000")
-    s.expect(ORDER_PROMPT)
+    abandon_a_row_then_type_another_matrix(s, raw=False)
     s.type("\x04")
     s.finish()
     check(exited(0)(s.status), "status %r" % s.status, s)
