@@ -77,11 +77,18 @@ private:
         }
     }
 
+    // Returns once every new worker runs: a thread still being set up by the system when the
+    // process ends is torn down mid-setup, and wine then prints its own error on stderr.
     void grow(int count) {
+        const int had = static_cast<int>(workers_.size());
+        if (had >= count) return;
         while (static_cast<int>(workers_.size()) < count) {
-            int id = static_cast<int>(workers_.size());
-            workers_.emplace_back([this, id] { serve(id); });
+            workers_.emplace_back([this] {
+                running_.fetch_add(1, std::memory_order_release);
+                serve();
+            });
         }
+        wait_until([&] { return running_.load(std::memory_order_acquire) == count; });
     }
 
     void take_parts(int slot) {
@@ -105,7 +112,7 @@ private:
         }
     }
 
-    void serve(int) {
+    void serve() {
         unsigned seen = posted_.load();
         for (;;) {
             const auto since = std::chrono::steady_clock::now();
@@ -141,6 +148,7 @@ private:
     // Calls posted so far; what the idle workers watch.
     std::atomic<unsigned> posted_{0};
     std::atomic<int> sleepers_{0};
+    std::atomic<int> running_{0};  // workers that have started
     // The call's number (bits 32 up), the places left in it (bits 16-31) and the workers
     // inside it (bits 0-15). A worker takes the place count as its slot, so slots
     // 1 ... threads - 1 go to one worker each.
