@@ -58,7 +58,7 @@ ResidualBounds wide_residual_bounds(const Matrix& a, int n, const RowScan& rows,
             double s = 0;
             for (int j = 0; j < cb; ++j) {
                 const double v = std::fabs(r[j]);
-                xi[j] = std::fmax(xi[j], v);
+                xi[j] = v > xi[j] ? v : xi[j];  // as fmax: xi never NaN
                 sigma[j] += v;
                 s += v;
                 in_range &= v < kLargest;
