@@ -28,11 +28,16 @@ double determinant_ratio_bound(int n, double inverse_norm, double lu_norm, doubl
 double determinant_ratio_from_residual(const Matrix& a, int n, double u_a, const Matrix& lu,
                                        const std::vector<int>* order) {
     if (n < 1) return HUGE_VAL;
-    Matrix pa = Matrix::uncleared(n, n);
-    for (int i = 0; i < n; ++i) {
-        const double* r = a[order ? (*order)[i] : i];
-        std::copy(r, r + n, pa[i]);
+    // P A, a copy only where P moves rows.
+    Matrix moved;
+    if (order) {
+        moved = Matrix::uncleared(n, n);
+        for (int i = 0; i < n; ++i) {
+            const double* r = a[(*order)[i]];
+            std::copy(r, r + moved.stride, moved[i]);
+        }
     }
+    const Matrix& pa = order ? moved : a;
     const RowScan rows = scan_rows(pa, n, u_a);
     if (!rows.finite || !(rows.largest < 0x1p480)) return HUGE_VAL;
     const Matrix y = approximate_inverse(pa, n);
