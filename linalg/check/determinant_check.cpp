@@ -124,6 +124,10 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
                 multipliers_in_place(eliminated, n);
                 const double rel = determinant_ratio_from_residual(typed, n, u_a, eliminated, nullptr);
                 if (rel < HUGE_VAL && vouched(stated, held_to(stated, own, n, rel))) return out;
+            } else if (holds_with(inverse_norm_by_elimination(typed, n, u_a, rows, nullptr))) {
+                // Beyond it, ||T^-1|| from an approximate inverse: the stated factors need no
+                // second elimination, and the a priori bound seldom falls short there.
+                return out;
             }
         }
         if (!early && growth <= kGrowthLimit && std::isinf(stated) && own.value() == stated) {
