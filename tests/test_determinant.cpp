@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,6 +167,30 @@ TEST(DeterminantScreen, ALargeDominantValueNearARoundingBoundaryIsNotWarned) {
     }
     const std::string out = screen(typed);
     std::snprintf(text, sizeof text, "该行列式的值是%.6f\n<pause>", target);
+    EXPECT_NE(out.find(text), std::string::npos) << out.substr(out.rfind("该行列式"), 300);
+    EXPECT_EQ(out.find("警告"), std::string::npos);
+}
+
+// Above the residual's order a matrix that is not dominant (rows of I + U(-4/n, 4/n)) but well
+// conditioned is vouched for through an approximate inverse: printed as the elimination gives
+// it, unwarned.
+TEST(DeterminantScreen, ALargeWellConditionedMatrixNotDominantIsNotWarned) {
+    const int n = 1001;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-4.0 / n, 4.0 / n);
+    std::vector<double> v(static_cast<std::size_t>(n) * n);
+    std::string typed = "1001\n";
+    char text[40];
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            std::snprintf(text, sizeof text, "%.6f ", (i == j ? 1 : 0) + u(rng));
+            typed += text;
+            v[i * n + j] = std::strtod(text, nullptr);
+        }
+        typed += "\n";
+    }
+    const std::string out = screen(typed);
+    std::snprintf(text, sizeof text, "该行列式的值是%.6f\n<pause>", det(n, v));
     EXPECT_NE(out.find(text), std::string::npos) << out.substr(out.rfind("该行列式"), 300);
     EXPECT_EQ(out.find("警告"), std::string::npos);
 }
