@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "linalg/check/checks.h"
+#include "linalg/check/product_check.h"
 #include "linalg/determinant.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/linear_system.h"
@@ -176,6 +177,9 @@ int main(int argc, char** argv) {
         } else if (base == "solve") {
             gauss_jordan(work, n, n + 1);
             sink = work[0][n];
+        } else if (checked) {
+            multiply_into(a, n, n, b, n, work);
+            sink = check_product(a, n, n, b, n, work, 6).replaced;
         } else {
             multiply_into(a, n, n, b, n, work);
             sink = work[0][0];

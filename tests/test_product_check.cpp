@@ -222,6 +222,8 @@ for line in sys.stdin:
                 r[i][j] = s;
             }
         ProductReport report = check_product(a, c.ra, c.ca, b, c.cb, r, 6);
+        Matrix printed_matrix = r.copy();
+        ShownEntries shown_entries(printed_matrix, report);
         std::vector<std::string> values;
         std::string rest = (*exact)[t], v;
         for (std::size_t p = 0; p <= rest.size(); ++p)
@@ -241,7 +243,7 @@ for line in sys.stdin:
                 long double num = std::stold(f.substr(0, slash));
                 long double den = slash == std::string::npos ? 1 : std::stold(f.substr(slash + 1));
                 long double value = num / den;
-                double shown = report.replaced ? report.shown[i][j] : r[i][j];
+                double shown = printed_matrix[i][j];
                 char text[400];
                 std::snprintf(text, sizeof text, "%.6f", shown);
                 long double printed = std::strtold(text, nullptr);

@@ -29,31 +29,69 @@
 
 #include "console/printed_digits.h"
 #include "linalg/check/entry_verdicts.h"
+#include "linalg/check/product_bound.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/product.h"
 
 namespace {
 
-// Whether a row's or column's numbers are each exactly a decimal with at most 8 decimals and
-// 15 digits that reads back as it (what was typed): then N = x 10^places, places the most
-// any of them has, is an integer for each, |N| <= big < 2^57, and the exact sums of their
-// products fit in 128 bits.
-bool short_places(int n, const double* v, std::size_t step, int& places, double& big) {
-    static const double kTens[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    // The places found so far are tried first: each number takes one try in the common case.
-    int d = 0;
-    big = 0;
-    for (int k = 0; k < n; ++k) {
-        const double x = v[k * step];
-        for (;; ++d) {
-            if (d > 8) return false;
-            double t = std::nearbyint(x * kTens[d]);
-            if (std::fabs(t) < 1e15 && t / kTens[d] == x) break;
+// What the exactness of a row's (or column's) sums rests on: whether its numbers are each
+// exactly what was typed, and their lowest bit (only while they are); and whether all are
+// finite (a typed infinity or NaN, which nothing exact can be held to, leaves its entries
+// as stated).
+struct Line {
+    int low = 1 << 20;
+    bool typed = true;
+    bool finite = true;
+    void take(double v) {
+        if (!std::isfinite(v)) {
+            typed = finite = false;
+        } else if (v != 0) {
+            low = std::min(low, lowest_bit(v));
+            typed = exactly_typed(v);
         }
-        big = std::fmax(big, std::fabs(x));
     }
-    places = d;
-    big = std::nearbyint(big * kTens[d]);
+};
+
+// Whether the n numbers v[0], v[step], ... are all finite: x * 0 is 0 for each finite x,
+// NaN otherwise.
+bool all_finite(const double* v, int n, std::size_t step) {
+    double zero = 0;
+    for (int k = 0; k < n; ++k) zero += v[k * step] * 0.0;
+    return zero == 0;
+}
+
+constexpr double kTens[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// Brings `places` of a line up to the fewest (at most 8) that its next number x has as a
+// decimal of at most 15 digits reading back as x, and `big` to the largest |x|; false where
+// there are none. Rounding to an integer by adding and taking away 1.5 2^52, exact below
+// 2^51 (ties to even, as nearbyint).
+inline bool take_places(double x, int& places, double& big) {
+    for (;; ++places) {
+        if (places > 8) return false;
+        const double v = x * kTens[places];
+        if (std::fabs(v) < 1e15) {
+            const double t = (v + 0x1.8p52) - 0x1.8p52;
+            if (std::fabs(t) < 1e15 && t / kTens[places] == x) break;
+        }
+    }
+    const double m = std::fabs(x);
+    big = m > big ? m : big;
+    return true;
+}
+
+// Whether a row's numbers are each exactly a decimal with at most 8 decimals and 15 digits
+// that reads back as it (what was typed): then N = x 10^places, places the most any of them
+// has, is an integer for each, |N| <= big < 2^57, and the exact sums of their products fit in
+// 128 bits. The numbers found so far are tried first: each number takes one try in the
+// common case.
+bool short_places(int n, const double* v, int& places, double& big) {
+    places = 0;
+    big = 0;
+    for (int k = 0; k < n; ++k)
+        if (!take_places(v[k], places, big)) return false;
+    big = std::nearbyint(big * kTens[places]);
     return big < 0x1p57;
 }
 
@@ -172,28 +210,39 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     // shortest decimal (none where the text was not kept).
     const std::vector<char> row_off = typed_otherwise(typed_a, ra, ca, true);
     const std::vector<char> col_off = typed_otherwise(typed_b, ca, cb, false);
-    std::vector<LineBound> rows(ra), cols(cb);
-    const int row_parts = parts_for(static_cast<double>(ra) * ca, ra);
+    std::vector<Line> rows(ra), cols(cb);
+    const int row_parts = parts_for(2.0 * ra * ca, ra);
     run_parts(row_parts, [&](int p) {
         for (int i = part_start(ra, row_parts, p); i < part_start(ra, row_parts, p + 1); ++i) {
-            rows[i] = line_of(ca, [&](int k) { return a[i][k]; });
-            rows[i].typed = rows[i].typed && !row_off[i];
+            const double* row = a[i];
+            Line& l = rows[i];
+            int k = 0;
+            for (; k < ca && l.typed; ++k) l.take(row[k]);
+            l.finite = l.finite && all_finite(row + k, ca - k, 1);
+            l.typed = l.typed && !row_off[i];
         }
     });
     // Columns of B in parts of columns, each part reading B row by row.
     {
-        std::vector<double> squares(cb, 0.0);
-        const int col_parts = parts_for(static_cast<double>(ca) * cb, (cb + 63) / 64);
+        const int col_parts = parts_for(2.0 * ca * cb, (cb + 63) / 64);
         run_parts(col_parts, [&](int p) {
             const int j0 = part_start(cb, col_parts, p);
             const int j1 = part_start(cb, col_parts, p + 1);
-            for (int j = j0; j < j1; ++j) cols[j] = LineBound{};
+            std::vector<double> zero(j1 - j0, 0.0);
+            int typed = j1 - j0;
             for (int k = 0; k < ca; ++k) {
                 const double* row = b[k];
-                for (int j = j0; j < j1; ++j) cols[j].take(row[j], squares[j]);
+                if (typed > 0)
+                    for (int j = j0; j < j1; ++j)
+                        if (cols[j].typed) {
+                            cols[j].take(row[j]);
+                            typed -= !cols[j].typed;
+                        }
+                // x * 0 is 0 for every finite x, NaN otherwise.
+                for (int j = j0; j < j1; ++j) zero[j - j0] += row[j] * 0.0;
             }
             for (int j = j0; j < j1; ++j) {
-                cols[j].finish(squares[j], ca);
+                cols[j].finite = cols[j].finite && zero[j - j0] == 0;
                 cols[j].typed = cols[j].typed && !col_off[j];
             }
         });
@@ -202,36 +251,65 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const double gamma = n * kUnit / (1 - n * kUnit);
     const double factor = (gamma + 2 * kUnit + kUnit * kUnit) * (1 + 0x1p-40);
     const double floor_term = 2 * n * kEta * 2;
-    const int check_parts = parts_for(static_cast<double>(ra) * cb * 8, ra);
+    const double unit = decimal_unit(decimals);
+    // Each block of columns of the bound is judged in parts of rows. The order of the
+    // entries in doubt makes no difference to what is printed.
+    const int check_parts = std::max(1, std::min(4 * kernel_threads(), ra));
     std::vector<std::vector<Doubtful>> part_doubtful(check_parts);
-    run_parts(check_parts, [&](int p) {
-        const int i0 = part_start(ra, check_parts, p);
-        const int i1 = part_start(ra, check_parts, p + 1);
-        for (int i = i0; i < i1; ++i) {
-            const LineBound& row = rows[i];
-            for (int j = 0; j < cb; ++j) {
-                const LineBound& col = cols[j];
-                if (!row.finite || !col.finite) continue;
-                const double x = r[i][j];
-                double t = row.norm * col.norm * (1 + 4 * kUnit);
-                if (std::isfinite(x) && t < 0x1p1000) {
-                    const int g = row.low + col.low;
-                    if (row.typed && col.typed && g >= -1074 &&
-                        t < std::ldexp(1.0, 53 + std::min(g, 960)))
-                        continue;  // every sum exact
-                    if (vouched(x, factor * t + floor_term, decimals)) continue;
+    // The bound's room, used again below for the columns the entries in doubt need.
+    std::vector<double> room;
+    abs_product_bounds(a, ra, ca, b, cb, check_parts, room,
+                       [&](int p, int i0, int i1, int j0, int j1, const double* const* bound) {
+        std::vector<Doubtful>& out = part_doubtful[p];
+        char near[4096];
+        for (int c0 = j0; c0 < j1; c0 += 4096) {
+            const int c1 = std::min(j1, c0 + 4096);
+            for (int i = i0; i < i1; ++i) {
+                const Line& row = rows[i];
+                if (!row.finite) continue;
+                const double* tb = bound[i - i0] + (c0 - j0);
+                const double* ri = r[i] + c0;
+                // First the plain case, in a loop without branches: the bound clear of the
+                // nearest rounding boundary of the printed decimals, by the margins vouched()
+                // takes (so that the fast test never passes an entry vouched() would not).
+                for (int c = 0; c < c1 - c0; ++c) {
+                    const double err = factor * tb[c] + floor_term;
+                    const double s = std::fabs(ri[c]) / unit;
+                    // s's distance from the nearest integer, for s below 2^51.
+                    const double whole = (s + 0x1p52) - 0x1p52;
+                    const double gap = 0.5 - std::fabs(s - whole) - s * 0x1p-51 - 2e-6;
+                    near[c] = !(s < 0x1p50 && gap * unit > err);
                 }
-                part_doubtful[p].push_back({i, j, std::isfinite(x) && t < 0x1p1000
-                                                      ? factor * t + floor_term
-                                                      : NAN});
+                for (int c = 0; c < c1 - c0; ++c) {
+                    if (!near[c]) continue;
+                    const int j = c0 + c;
+                    const Line& col = cols[j];
+                    if (!col.finite) continue;
+                    const double x = ri[c];
+                    const double t = tb[c];
+                    if (std::isfinite(x) && t < 0x1p1000) {
+                        const int g = row.low + col.low;
+                        if (row.typed && col.typed && g >= -1074 &&
+                            t < std::ldexp(1.0, 53 + std::min(g, 960)))
+                            continue;  // every sum exact
+                        if (vouched(x, factor * t + floor_term, decimals)) continue;
+                    }
+                    out.push_back({i, j, std::isfinite(x) && t < 0x1p1000
+                                             ? factor * t + floor_term
+                                             : NAN});
+                }
             }
         }
     });
     std::vector<Doubtful> doubtful;
-    for (auto& part : part_doubtful) {
-        doubtful.insert(doubtful.end(), part.begin(), part.end());
-        std::vector<Doubtful>().swap(part);
+    {
+        std::size_t count = 0;
+        for (const auto& part : part_doubtful) count += part.size();
+        doubtful.reserve(count);
+        for (const auto& part : part_doubtful) doubtful.insert(doubtful.end(), part.begin(), part.end());
+        std::vector<std::vector<Doubtful>>().swap(part_doubtful);
     }
+    report.doubtful = doubtful.size();
     if (doubtful.empty()) return report;
     // Rows and columns in doubt as short decimals where they are: their places (-1 where
     // not) and largest |N|, found without keeping the N; the columns' N are made a block of
@@ -240,25 +318,43 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     for (const Doubtful& e : doubtful) need_row[e.i] = need_col[e.j] = 1;
     std::vector<int> row_places(ra, -1), col_places(cb, -1);
     std::vector<double> row_big(ra, 0.0), col_big(cb, 0.0);
-    const int lines = ra + cb;
-    const int line_parts = parts_for(static_cast<double>(lines) * ca * 4, lines);
-    run_parts(line_parts, [&](int p) {
-        const int l0 = part_start(lines, line_parts, p);
-        const int l1 = part_start(lines, line_parts, p + 1);
-        for (int l = l0; l < l1; ++l) {
-            if (l < ra ? !need_row[l] || row_off[l] : !need_col[l - ra] || col_off[l - ra]) continue;
+    const int row_parts2 = parts_for(static_cast<double>(ra) * ca * 4, ra);
+    run_parts(row_parts2, [&](int p) {
+        for (int i = part_start(ra, row_parts2, p); i < part_start(ra, row_parts2, p + 1); ++i) {
+            if (!need_row[i] || row_off[i]) continue;
             int places;
             double big;
-            bool ok = l < ra ? short_places(ca, a[l], 1, places, big)
-                             : short_places(ca, b[0] + (l - ra), b.stride, places, big);
-            if (!ok) continue;
-            if (l < ra) {
-                row_places[l] = places;
-                row_big[l] = big;
-            } else {
-                col_places[l - ra] = places;
-                col_big[l - ra] = big;
-            }
+            if (!short_places(ca, a[i], places, big)) continue;
+            row_places[i] = places;
+            row_big[i] = big;
+        }
+    });
+    // The columns' in parts of columns, B read row by row.
+    const int col_parts2 = parts_for(static_cast<double>(ca) * cb * 4, (cb + 63) / 64);
+    run_parts(col_parts2, [&](int p) {
+        const int j0 = part_start(cb, col_parts2, p), j1 = part_start(cb, col_parts2, p + 1);
+        std::vector<int> places(j1 - j0, 0);
+        std::vector<double> big(j1 - j0, 0.0);
+        std::vector<char> ok(j1 - j0);
+        int open = 0;
+        for (int j = j0; j < j1; ++j) {
+            ok[j - j0] = need_col[j] && !col_off[j];
+            open += ok[j - j0];
+        }
+        for (int k = 0; k < ca && open > 0; ++k) {
+            const double* row = b[k];
+            for (int j = j0; j < j1; ++j)
+                if (ok[j - j0] && !take_places(row[j], places[j - j0], big[j - j0])) {
+                    ok[j - j0] = 0;
+                    --open;
+                }
+        }
+        for (int j = j0; j < j1; ++j) {
+            if (!ok[j - j0]) continue;
+            const double n_big = std::nearbyint(big[j - j0] * kTens[places[j - j0]]);
+            if (!(n_big < 0x1p57)) continue;
+            col_places[j] = places[j - j0];
+            col_big[j] = n_big;
         }
     });
     auto short_ok = [&](const Doubtful& e) {
@@ -288,27 +384,36 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const Matrix whole =
         short_product(a, ra, ca, b, cb, doubtful, short_ok, need_row, need_col, row_places,
                       col_places);
-    // The entries by blocks of columns.
-    constexpr int kBlock = 32;
+    // The entries by blocks of columns, each column's integers made where an entry needs
+    // them, in the room of the thread's slot (made here, before the threads start).
+    constexpr int kBlock = 8;
     const int blocks = (cb + kBlock - 1) / kBlock;
     std::vector<std::vector<int>> by_block(blocks);
     for (int e = 0; e < static_cast<int>(doubtful.size()); ++e)
         by_block[doubtful[e].j / kBlock].push_back(e);
     const int parts = parts_for(static_cast<double>(doubtful.size()) * ca * 8, blocks);
     std::vector<std::vector<Left>> part_left(parts);
-    run_parts(parts, [&](int p) {
+    const std::size_t room_each = whole.rows == 0 ? static_cast<std::size_t>(kBlock) * ca : 0;
+    if (room.size() < room_each * std::min(parts, kernel_threads()))
+        room.resize(room_each * std::min(parts, kernel_threads()));
+    run_parts_with_slots(parts, [&](int p, int slot) {
         std::vector<Left>& left = part_left[p];
-        std::vector<double> column(static_cast<std::size_t>(kBlock) * ca);
+        double* column = room.data() + room_each * slot;
         for (int blk = part_start(blocks, parts, p);
              blk < part_start(blocks, parts, p + 1); ++blk) {
             if (by_block[blk].empty()) continue;
             const int j0 = blk * kBlock, j1 = std::min(cb, j0 + kBlock);
-            for (int j = j0; j < j1 && whole.rows == 0; ++j)
-                if (col_places[j] >= 0) {
-                    const double ten = std::pow(10.0, col_places[j]);
-                    double* out = column.data() + static_cast<std::size_t>(j - j0) * ca;
+            bool made[kBlock] = {};
+            auto column_of = [&](int j) {
+                double* out = column + static_cast<std::size_t>(j - j0) * ca;
+                if (!made[j - j0]) {
+                    const double ten = kTens[col_places[j]];
                     for (int k = 0; k < ca; ++k) out[k] = std::nearbyint(b[k][j] * ten);
+                    made[j - j0] = true;
                 }
+                return out;
+            };
+            (void)j1;
             for (int e : by_block[blk]) {
                 const Doubtful& x = doubtful[e];
                 if (!short_ok(x)) {
@@ -333,20 +438,22 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                     value = static_cast<__int128>(whole[x.i][x.j]);
                 } else {
                     const double* u = a[x.i];
-                    const double ten = std::pow(10.0, row_places[x.i]);
-                    const double* v = column.data() + static_cast<std::size_t>(x.j - j0) * ca;
-                    if (row_big[x.i] * col_big[x.j] * ca < 0x1p53) {
+                    const double ten = kTens[row_places[x.i]];
+                    const double* v = column_of(x.j);
+                    if (row_big[x.i] * col_big[x.j] * ca < 0x1p53 && row_big[x.i] < 0x1p50) {
                         // Every product and partial sum an integer below 2^53: exact in
-                        // double, in four independent sums.
+                        // double, in four independent sums. Each N of the row is rounded
+                        // by adding and taking away 1.5 2^52 (exact below 2^51).
+                        auto whole_of = [](double y) { return (y + 0x1.8p52) - 0x1.8p52; };
                         double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
                         int k = 0;
                         for (; k + 4 <= ca; k += 4) {
-                            s0 += std::nearbyint(u[k] * ten) * v[k];
-                            s1 += std::nearbyint(u[k + 1] * ten) * v[k + 1];
-                            s2 += std::nearbyint(u[k + 2] * ten) * v[k + 2];
-                            s3 += std::nearbyint(u[k + 3] * ten) * v[k + 3];
+                            s0 += whole_of(u[k] * ten) * v[k];
+                            s1 += whole_of(u[k + 1] * ten) * v[k + 1];
+                            s2 += whole_of(u[k + 2] * ten) * v[k + 2];
+                            s3 += whole_of(u[k + 3] * ten) * v[k + 3];
                         }
-                        for (; k < ca; ++k) s0 += std::nearbyint(u[k] * ten) * v[k];
+                        for (; k < ca; ++k) s0 += whole_of(u[k] * ten) * v[k];
                         value = static_cast<__int128>((s0 + s1) + (s2 + s3));
                     } else {
                         value = 0;
