@@ -1,18 +1,22 @@
 // The product's check. Every entry R[i][j] = fl(sum_k A[i][k] B[k][j]) of the stated order is
 // off from the exact sum of the typed numbers by at most
-//     (gamma_n + 2u + u^2) T + 2n 2^-1074,  T = sum_k |A[i][k]| |B[k][j]| <= |a_i| |b_j|
+//     (gamma_n + 2u + u^2) T + 2n 2^-1074,  T = sum_k |A[i][k]| |B[k][j]|
 // (gamma_n = n u / (1 - n u): the roundings of the sum; 2u: the typed decimals' own rounding
-// to doubles; the last term: products below the normal range), with T bounded by the
-// Cauchy-Schwarz product of the row's and the column's 2-norms, which costs O(n^2). Where
-// both the row and the column hold numbers that are exactly what was typed (doubles whose
-// decimal expansion has at most 15 significant digits, typed as that) and every term is a
-// multiple of 2^(g_i + g_j) (their lowest bits), a T below 2^(53 + g_i + g_j) means no sum
-// was rounded: the entry is exact. An entry is right where no rounding boundary of its printed decimals
-// lies within its bound (beyond a double's precision: within half a unit of the ninth
-// significant digit, as the determinant's). The few entries that the bound leaves in doubt,
-// and those beyond a double's range, are summed exactly in decimal from the numbers as typed
-// (linalg/check/decimal.h), in parallel parts; the entries' verdicts are
-// linalg/check/entry_verdicts.h's.
+// to doubles; the last term: products below the normal range), with T bounded from above
+// through the product kernel a block of columns at a time (linalg/check/product_bound.h):
+// within a small factor of T on plain input, at a small share of the product's own cost and
+// with no second matrix of its size. Where both the row and the column hold numbers that are
+// exactly what was typed (doubles whose decimal expansion has at most 15 significant digits,
+// typed as that) and every term is a multiple of 2^(g_i + g_j) (their lowest bits), a T below
+// 2^(53 + g_i + g_j) means no sum was rounded: the entry is exact. An entry is right where no
+// rounding boundary of its printed decimals lies within its bound (beyond a double's
+// precision: within half a unit of the ninth significant digit, as the determinant's); most
+// are found so by a test without branches, the rest by vouched(). The few entries that the
+// bound leaves in doubt (on plain input mostly exact ties of the printed decimals, which no
+// bound can settle), and those beyond a double's range, are settled from their exact values:
+// from the integers of short decimals where every line they lie on is one, summed exactly in
+// decimal from the numbers as typed (linalg/check/decimal.h) otherwise, in parallel parts;
+// the entries' verdicts are linalg/check/entry_verdicts.h's.
 //
 // The numbers as typed are the reader's text where it was kept (small matrices). Elsewhere
 // each is taken as the shortest decimal of its double, which is what was typed wherever that
