@@ -1,6 +1,17 @@
 #include "console/input_forms.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
+
+// Whether none of the 8 bytes of w is beyond ASCII or a comma: such a run stays as it is.
+bool plain_run(std::uint64_t w) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const std::uint64_t comma = w ^ (kOnes * ',');
+    // A zero byte of comma (a ',' in w) sets its high bit here; so does a byte >= 0x80 of w.
+    return ((comma - kOnes) & ~comma & kHigh) == 0 && (w & kHigh) == 0;
+}
 
 // The ASCII byte that stands for the character of len bytes at p, or 0 where it stays.
 //   UTF-8: U+FF01 ... U+FF5E are EF BC 81 ... EF BD 9E; U+3000 is E3 80 80, U+3002 E3 80 82.
@@ -27,6 +38,12 @@ std::size_t read_as_ascii(std::string& text, TextCoding coding) {
     const std::size_t n = text.size();
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t from = 0, to = 0;
+    // Typed numbers are mostly plain ASCII, which stays in place: skipped 8 bytes at a time.
+    for (std::uint64_t w; from + 8 <= n; from += 8) {
+        std::memcpy(&w, in + from, 8);
+        if (!plain_run(w)) break;
+    }
+    to = from;
     while (from < n) {
         unsigned char b = in[from];
         if (b < 0x80) {

@@ -146,7 +146,7 @@ void LineReader::hold_token() {
     }
 }
 
-std::string_view LineReader::token_text() {
+std::string_view LineReader::find_token() {
     skip_space();
     hold_token();
     return std::string_view(line_).substr(pos_);
@@ -165,7 +165,3 @@ void LineReader::skip_rest_of_token() {
     }
 }
 
-void LineReader::take_to(const char* next) {
-    pos_ = next - line_.data();
-    if (pos_ == line_.size() && line_open_ && pos_ >= kMaxNumberText) skip_rest_of_token();
-}

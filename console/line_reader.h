@@ -35,10 +35,24 @@ public:
     // White space skipped, the text from the next token to the end of the buffer, the token
     // held whole (or its first kMaxNumberText bytes) so a number is never cut where a piece
     // ends.
-    std::string_view token_text();
+    std::string_view token_text() {
+        // The common case, a token on a line held whole, found here at once.
+        if (!line_open_) {
+            std::size_t p = pos_;
+            while (p < line_.size() && is_input_space(line_[p])) ++p;
+            if (p < line_.size()) {
+                pos_ = p;
+                return std::string_view(line_).substr(p);
+            }
+        }
+        return find_token();
+    }
     // A number read from token_text() ends at next (a pointer into that text); when its text
     // filled all that is held, the rest of its token is skipped.
-    void take_to(const char* next);
+    void take_to(const char* next) {
+        pos_ = static_cast<std::size_t>(next - line_.data());
+        if (pos_ == line_.size() && line_open_ && pos_ >= kMaxNumberText) skip_rest_of_token();
+    }
     // The rest of the current line is not wanted: what the buffer holds of it at once, what
     // is still to come as it comes.
     void drop_rest_of_line();
@@ -59,6 +73,7 @@ private:
     void need_input();
     void skip_space();
     void hold_token();
+    std::string_view find_token();
     void skip_rest_of_token();
 
     Console& source_;

@@ -15,6 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "console/line_reader.h"
+#include "console/plain_number.h"
 
 class NumberEntry {
 public:
@@ -24,19 +28,43 @@ public:
 
     bool more() const { return next_ < count_; }
     // Reads the next number: true with it and its index; false when it was refused, and the
-    // numbers from the one more() reads next are read again.
-    bool read(double& value, std::int64_t& index);
+    // numbers from the one more() reads next are read again. Here in full for the usual
+    // number, as it runs for every entry of a matrix.
+    bool read(double& value, std::int64_t& index) {
+        const std::string_view text = reader_.token_text();  // the entry's line is at hand now
+        same_line_ = on_line_ && reader_.lines() == line_refills_;
+        double v;
+        if (!read_plain_number(reader_, text, v) && !read_other(text, v)) return false;
+        if (!same_line_) {
+            on_line_ = true;
+            line_refills_ = reader_.lines();
+            line_row_start_ = next_ - next_column_;
+        }
+        value = v;
+        index = next_++;
+        if (++next_column_ == group_) next_column_ = 0;
+        return true;
+    }
 
 private:
+    // Any other number, or a refusal.
+    bool read_other(std::string_view text, double& value);
+    // The row of the entry's numbers reading resumes at on a refusal (number_token.h).
+    static std::int64_t restart_row(const void* entry);
+    std::int64_t resume_from() const;
+
+    LineReader& reader_;
     std::int64_t count_;
     std::int64_t group_;
     bool rows_;
     std::int64_t next_ = 0;
+    std::int64_t next_column_ = 0;  // next_ % group_, kept as next_ moves
     // The line the last number was taken from (the reader's count of lines) and the first
-    // number taken from it.
+    // number of the row the first number taken from it is in.
     bool on_line_ = false;
+    bool same_line_ = false;  // the number being read is on that line
     std::uint64_t line_refills_ = 0;
-    std::int64_t line_start_ = 0;
+    std::int64_t line_row_start_ = 0;
 };
 
 // count numbers into values as one list.

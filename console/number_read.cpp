@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/line_reader.h"
 #include "console/number_token.h"
+#include "console/plain_number.h"
 #include "console/typed_decimal.h"
 
 const char* const kNotANumber = "亲，这不是一个数，请重新输入：";
@@ -25,19 +26,9 @@ const char* const kHintWhole = "这里要输入整数";
 const char* const kHintFraction = "分数请写成小数，如0.25";
 const char* const kHintWide = "请用半角数字，数与数之间用空格或逗号隔开";
 
+std::uint64_t g_inexact_numbers = 0;
+
 namespace {
-
-constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// 5^d for d <= 22 (below 2^53 up to 5^22).
-constexpr std::uint64_t kPow5[23] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull,
-    78125ull, 390625ull, 1953125ull, 9765625ull, 48828125ull, 244140625ull, 1220703125ull,
-    6103515625ull, 30517578125ull, 152587890625ull, 762939453125ull, 3814697265625ull,
-    19073486328125ull, 95367431640625ull, 476837158203125ull, 2384185791015625ull};
-
-std::uint64_t inexact_count = 0;
 
 // The likely cause of a refused token, or nullptr: a '/' is a fraction, a byte beyond ASCII a
 // character numkit does not read as part of a number.
@@ -70,8 +61,8 @@ void reject(LineReader& r, const char* message, const char* hint, const std::str
 // dropped).
 // note is called only on a refusal: the reads that succeed make nothing.
 template <class Note>
-bool try_read_double(LineReader& r, double& out, Note note) {
-    std::string_view text = r.token_text();
+bool try_read_double(LineReader& r, std::string_view text, double& out, Note note) {
+    if (read_plain_number(r, text, out)) return true;
     const char* p = text.data();
     const char* end = p + text.size();
     const char* q = p;
@@ -79,32 +70,6 @@ bool try_read_double(LineReader& r, double& out, Note note) {
     if (*q == '+' || *q == '-') {
         negative = *q == '-';
         ++q;
-    }
-    // The usual number, [sign] digits [. digits] with at most 19 digits and nothing after it
-    // but white space: both its digits and the power of ten are exact doubles, so one division
-    // rounds as strtod does.
-    {
-        const char* t = q;
-        std::uint64_t digits = 0;
-        int count = 0, decimals = 0;
-        for (; t < end && static_cast<unsigned>(*t - '0') < 10; ++t, ++count)
-            digits = digits * 10 + static_cast<unsigned>(*t - '0');
-        if (t < end && *t == '.') {
-            for (++t; t < end && static_cast<unsigned>(*t - '0') < 10; ++t, ++count, ++decimals)
-                digits = digits * 10 + static_cast<unsigned>(*t - '0');
-        }
-        if (count > 0 && count <= 19 && t < end && is_input_space(*t) &&
-            digits <= (std::uint64_t{1} << 53) && decimals <= 22) {
-            double value = static_cast<double>(digits);
-            if (decimals) value /= kExactPow10[decimals];
-            // digits / 10^d is a double exactly where 5^d divides the digits.
-            if (decimals && digits % kPow5[decimals] != 0) ++inexact_count;
-            note_typed_number(std::string_view(p, static_cast<std::size_t>(t - p)),
-                              negative ? -value : value);
-            r.take_to(t);
-            out = negative ? -value : value;
-            return true;
-        }
     }
     double value = 0;
     const char* next = nullptr;
@@ -140,7 +105,7 @@ bool try_read_double(LineReader& r, double& out, Note note) {
     if (hex || !(value == std::trunc(value) && std::fabs(value) < 0x1p53 &&
                  std::string_view(p, static_cast<std::size_t>(next - p)).find_first_of(".eE") ==
                      std::string_view::npos))
-        ++inexact_count;
+        ++g_inexact_numbers;
     note_typed_number(std::string_view(p, static_cast<std::size_t>(next - p)), value);
     r.take_to(next);
     out = value;
@@ -149,7 +114,7 @@ bool try_read_double(LineReader& r, double& out, Note note) {
 
 }  // namespace
 
-std::uint64_t inexact_numbers_read() { return inexact_count; }
+std::uint64_t inexact_numbers_read() { return g_inexact_numbers; }
 
 int read_int() {
     LineReader& r = line_reader(console());
@@ -191,15 +156,16 @@ std::string restart_note(std::int64_t row) {
 
 }  // namespace
 
-bool read_entry_double(double& value, std::int64_t restart_row) {
-    return try_read_double(line_reader(console()), value,
-                           [restart_row] { return restart_note(restart_row); });
+bool read_entry_double(std::string_view text, double& value,
+                       std::int64_t (*restart_row)(const void*), const void* entry) {
+    return try_read_double(line_reader(console()), text, value,
+                           [&] { return restart_note(restart_row(entry)); });
 }
 
 double read_double() {
     LineReader& r = line_reader(console());
     double v;
-    while (!try_read_double(r, v, [] { return std::string(); })) {
+    while (!try_read_double(r, r.token_text(), v, [] { return std::string(); })) {
     }
     return v;
 }

@@ -53,13 +53,13 @@ struct Matrix {
 
     // A matrix whose elements (padding included) are left as the allocation found them: only
     // for a copy that writes every one of them before anything reads it.
-    static Matrix uncleared(int r, int c) {
+    static Matrix uncleared(int r, int c, Pages use = Pages::worked) {
         Matrix m;
         m.rows = r;
         m.cols = c;
         m.stride = (static_cast<std::size_t>(c) + 7) & ~std::size_t{7};
         std::size_t n = static_cast<std::size_t>(r) * m.stride;
-        if (n) m.data_ = std::unique_ptr<double[], FreeDoubles>(allocate_doubles(n), FreeDoubles{n});
+        if (n) m.data_ = std::unique_ptr<double[], FreeDoubles>(allocate_doubles(n, use), FreeDoubles{n});
         return m;
     }
 

@@ -38,10 +38,22 @@ void read_matrix(Matrix& m, int rows, int cols, std::vector<TypedDecimal>* typed
     NumberEntry entry(count, cols > 1 ? cols : count, cols > 1);
     double v;
     std::int64_t k;
+    // The place of number k, found by a division only where a refusal moved reading back.
+    std::int64_t expected = 0;
+    int i = 0, j = 0;
     while (entry.more()) {
         if (!entry.read(v, k)) continue;
-        m[static_cast<int>(k / cols)][static_cast<int>(k % cols)] = v;
+        if (k != expected) {
+            i = static_cast<int>(k / cols);
+            j = static_cast<int>(k % cols);
+        }
+        m[i][j] = v;
         keeping.store(k);
+        expected = k + 1;
+        if (++j == cols) {
+            j = 0;
+            ++i;
+        }
     }
     m.inexact = inexact_numbers_read() != before;
 }
@@ -64,7 +76,8 @@ void read_and_echo(Matrix& m, int rows, int cols, const MatrixPrompt& prompt,
 
 KeptMatrix read_and_echo_kept(Matrix& m, int n, const MatrixPrompt& prompt,
                               std::vector<TypedDecimal>* typed) {
-    KeptMatrix kept{Matrix(n, n)};
+    // Written whole below, its padding included; kept aside, so on ordinary pages.
+    KeptMatrix kept{Matrix::uncleared(n, n, Pages::kept)};
     print_text(prompt.ask);
     read_matrix(m, n, n, typed);
     double largest = 0;
@@ -73,13 +86,18 @@ KeptMatrix read_and_echo_kept(Matrix& m, int n, const MatrixPrompt& prompt,
     for (int i = 0; i < n; ++i) {
         const double* r = m[i];
         double* c = kept.a[i];
+        // One pass: the copy, and what row_margin sums, in its order.
+        double others = 0;
         for (int j = 0; j < n; ++j) {
             const double v = r[j];
             c[j] = v;
+            const double size = std::fabs(v);
             finite &= std::isfinite(v);
-            largest = std::fmax(largest, std::fabs(v));
+            if (size > largest) largest = size;  // a NaN is counted by finite
+            if (j != i) others += size;
         }
-        margin = std::fmin(margin, row_margin(r, i, n));
+        for (std::size_t j = n; j < kept.a.stride; ++j) c[j] = 0.0;
+        margin = std::fmin(margin, std::fabs(r[i]) - others);
     }
     kept.largest = finite ? largest : NAN;
     kept.margin = margin;

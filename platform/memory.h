@@ -8,7 +8,13 @@
 #include <cstddef>
 #include <string>
 
-double* allocate_doubles(std::size_t count);
+// How a block is used. A block the kernels work in takes huge pages where it is big enough; one
+// only kept aside and read through once or twice (the matrix as typed, beside its working copy)
+// takes ordinary pages: a huge page is cleared whole on its first touch, which on some machines
+// costs several times as much as the ordinary pages it stands for.
+enum class Pages { worked, kept };
+
+double* allocate_doubles(std::size_t count, Pages use = Pages::worked);
 void free_doubles(double* p, std::size_t count);
 
 // The bytes a session may hold at once: a quarter of physical memory, and no more than half of

@@ -268,3 +268,39 @@ TEST(NumberReads, RandomTableAsStrtod) {
         ASSERT_EQ(std::memcmp(&read[i], &expected, sizeof expected), 0) << texts[i];
     }
 }
+
+// A typed decimal is counted as not exactly its double unless 5^d divides its digits (d places):
+// the count widens every bound that follows, so both ways of getting it wrong matter.
+TEST(NumberReads, DecimalsNotExactInBinaryAreCounted) {
+    struct Case {
+        const char* text;
+        bool exact;
+    } cases[] = {
+        {"3", true},          {"0.5", true},       {"-0.75", true},     {"2.50", true},
+        {"0.1", false},       {"0.2", false},      {"1.0000001", false}, {"0.0009765625", true},
+        {"0.0000000000000000000001", false},       {"0.3814697265625", true},
+        {"123456789.123456789", false},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = inexact_numbers_read();
+        doubles(std::string(c.text) + "\n", 1);
+        EXPECT_EQ(inexact_numbers_read() == before, c.exact) << c.text;
+    }
+    // Against the remainder, on digits (below 2^53) crowded near multiples of 5^d for every d.
+    std::mt19937_64 gen(11);
+    std::uint64_t five = 1, ten = 1;
+    for (int d = 1; d <= 15; ++d) {
+        five *= 5;
+        ten *= 10;
+        for (int i = 0; i < 200; ++i) {
+            const std::uint64_t digits =
+                (gen() % ((std::uint64_t{1} << 52) / five)) * five + (i % 2 ? gen() % 3 : 0);
+            char text[64];
+            std::snprintf(text, sizeof text, "%llu.%0*llu", static_cast<unsigned long long>(digits / ten), d,
+                          static_cast<unsigned long long>(digits % ten));
+            const std::uint64_t before = inexact_numbers_read();
+            doubles(std::string(text) + "\n", 1);
+            EXPECT_EQ(inexact_numbers_read() == before, digits % five == 0) << text;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,4 +137,35 @@ TEST(DeterminantScreen, EndOfInputAtEveryPromptEnds) {
         std::string out = dialogue(typed, determinant_screen);  // returns instead of hanging
         EXPECT_EQ(out.find("该行列式的值是"), std::string::npos) << typed;
     }
+}
+
+// Above the residual's order a dominant matrix whose determinant lies near a rounding
+// boundary of its sixth decimal is still vouched for (the a priori bound, about 1e-9 here,
+// cannot tell; the residual can), not warned as ill-conditioned.
+TEST(DeterminantScreen, ALargeDominantValueNearARoundingBoundaryIsNotWarned) {
+    const int n = 1100;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<double> v(static_cast<std::size_t>(n) * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            v[i * n + j] = std::nearbyint(((i == j ? 1 : 0) + u(rng) / n) * 1e6) / 1e6;
+    // Row 0 scaled so that the determinant (elimination errs by about 1e-13 here) lies 2e-10
+    // above the boundary between two printed values.
+    const double d = det(n, v);
+    const double target = std::floor(d * 1e6) / 1e6 + 0.5e-6 + 2e-10;
+    for (int j = 0; j < n; ++j) v[j] *= target / d;
+    std::string typed = "1100\n";
+    char text[40];
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            std::snprintf(text, sizeof text, "%.17g ", v[i * n + j]);
+            typed += text;
+        }
+        typed += "\n";
+    }
+    const std::string out = screen(typed);
+    std::snprintf(text, sizeof text, "该行列式的值是%.6f\n<pause>", target);
+    EXPECT_NE(out.find(text), std::string::npos) << out.substr(out.rfind("该行列式"), 300);
+    EXPECT_EQ(out.find("警告"), std::string::npos);
 }

@@ -121,7 +121,9 @@ TEST(Slips, CommasAndFullWidthFormsReadAsMeant) {
     const std::string clean = session("1\n3\n1 2 3\n-1.5 0 2\n0 4 1\n");
     for (const char* typed : {"1,2,3\n-1.5,0,2\n0,4,1\n", "1, 2, 3\n-1.5 ,0 , 2\n0,4,1\n",
                               "１，２，３\n－１．５　０　２\n０，４，１\n",
-                              "1，2，3\n-1。5 0 ＋2\n0 4 1\n"}) {
+                              "1，2，3\n-1。5 0 ＋2\n0 4 1\n",
+                              // a comma or a full-width form after a plain run of 8 bytes and more
+                              "1 2 3\n-1.5000 0,2\n0 4 1\n", "1 2 3\n-1.50000000 0，２\n0 4 1\n"}) {
         EXPECT_EQ(session(std::string("1\n３\n") + typed), clean) << typed;
     }
     // GBK: "３" A3 B3, "，" A3 AC, "－" A3 AD, "．" A3 AE, the full-width space A1 A1.

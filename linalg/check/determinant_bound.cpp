@@ -28,11 +28,16 @@ double determinant_ratio_bound(int n, double inverse_norm, double lu_norm, doubl
 double determinant_ratio_from_residual(const Matrix& a, int n, double u_a, const Matrix& lu,
                                        const std::vector<int>* order) {
     if (n < 1) return HUGE_VAL;
-    Matrix pa = Matrix::uncleared(n, n);
-    for (int i = 0; i < n; ++i) {
-        const double* r = a[order ? (*order)[i] : i];
-        std::copy(r, r + n, pa[i]);
+    // P A, a copy only where P moves rows.
+    Matrix moved;
+    if (order) {
+        moved = Matrix::uncleared(n, n);
+        for (int i = 0; i < n; ++i) {
+            const double* r = a[(*order)[i]];
+            std::copy(r, r + moved.stride, moved[i]);
+        }
     }
+    const Matrix& pa = order ? moved : a;
     const RowScan rows = scan_rows(pa, n, u_a);
     if (!rows.finite || !(rows.largest < 0x1p480)) return HUGE_VAL;
     const Matrix y = approximate_inverse(pa, n);
@@ -52,27 +57,40 @@ double determinant_ratio_from_residual(const Matrix& a, int n, double u_a, const
     std::vector<Part> part(parts);
     run_parts(parts, [&](int p) {
         Part f;
+        // Row i of R a whole row at a time: each entry's sum over k in increasing order, as
+        // one dot product would take it, with the rows of U read along (a column of U at a
+        // time would miss the cache on every term).
+        std::vector<double> sum(n), err(n), abs(n);
         for (int i = part_start(n, parts, p); i < part_start(n, parts, p + 1); ++i) {
             const double* l = lu[i];
+            const double* t_row = pa[i];
+            for (int j = 0; j < n; ++j) {
+                sum[j] = t_row[j];
+                err[j] = 0;
+                abs[j] = std::fabs(t_row[j]);
+            }
+            // U_kj = 0 for k > j; L_ii = 1, U's row i subtracted last.
+            for (int k = 0; k < i; ++k) {
+                const double lk = l[k];
+                const double* u = lu[k];
+                for (int j = k; j < n; ++j) {
+                    const DoubleDouble pr = two_prod(lk, u[j]);
+                    const DoubleDouble q = two_sum(sum[j], -pr.hi);
+                    sum[j] = q.hi;
+                    err[j] += q.lo - pr.lo;
+                    abs[j] += std::fabs(pr.hi);
+                }
+            }
+            for (int j = i; j < n; ++j) {
+                const DoubleDouble q = two_sum(sum[j], -l[j]);
+                sum[j] = q.hi;
+                err[j] += q.lo;
+                abs[j] += std::fabs(l[j]);
+            }
             double row = 0, row_err = 0;
             for (int j = 0; j < n; ++j) {
-                const int last = std::min(i, j + 1);  // U_kj = 0 for k > j; L_ii = 1 below
-                double sum = pa[i][j], err = 0, abs = std::fabs(sum);
-                for (int k = 0; k < last; ++k) {
-                    const DoubleDouble pr = two_prod(l[k], lu[k][j]);
-                    const DoubleDouble q = two_sum(sum, -pr.hi);
-                    sum = q.hi;
-                    err += q.lo - pr.lo;
-                    abs += std::fabs(pr.hi);
-                }
-                if (j >= i) {
-                    const DoubleDouble q = two_sum(sum, -lu[i][j]);
-                    sum = q.hi;
-                    err += q.lo;
-                    abs += std::fabs(lu[i][j]);
-                }
-                const double r = sum + err;
-                const double e = 2 * kUnit * std::fabs(r) + g2 * abs * (1 + g) + (n + 4) * 16 * kEta;
+                const double r = sum[j] + err[j];
+                const double e = 2 * kUnit * std::fabs(r) + g2 * abs[j] * (1 + g) + (n + 4) * 16 * kEta;
                 row += std::fabs(r);
                 row_err += e;
                 // Y's column i of row j: (Y R)_jj takes Y_ji R_ij.

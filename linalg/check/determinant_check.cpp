@@ -116,8 +116,11 @@ CheckedValue check_determinant(KeptMatrix& kept, Matrix& eliminated, int n, doub
             const double dominant = inverse_norm_dominant(rows);
             if (dominant < HUGE_VAL && holds_with(dominant)) return out;
             // That bound is far above the error where A is not dominant (thousands of times
-            // for entries -9 ... 9): the residual itself bounds it there.
-            if (n <= kResidualOrder) {
+            // for entries -9 ... 9): the residual itself bounds it there. Beyond
+            // kResidualOrder only a dominant matrix takes it, whose bound fell short only for
+            // a value near a rounding boundary (a few sessions in a thousand): the rest would
+            // warn on what is most likely right.
+            if (n <= kResidualOrder || dominant < HUGE_VAL) {
                 multipliers_in_place(eliminated, n);
                 const double rel = determinant_ratio_from_residual(typed, n, u_a, eliminated, nullptr);
                 if (rel < HUGE_VAL && vouched(stated, held_to(stated, own, n, rel))) return out;

@@ -38,9 +38,25 @@ ResidualBounds wide_residual_bounds(const Matrix& a, int n, const RowScan& rows,
     ResidualBounds out;
     if (!rows.finite || !(rows.largest < kLargest)) return out;
     const double gamma = gamma_of(n + 2);
-    // N: A without its diagonal.
-    Matrix off = a.copy();
-    for (int i = 0; i < n; ++i) off[i][i] = 0.0;
+    // N: A without its diagonal, made in place and put back on every way out (a cancel
+    // included): a copy of A would cost more than its product with X. The elements are the
+    // block the matrix points to, not the const Matrix itself; nothing else reads them meanwhile.
+    struct DiagonalAside {
+        const Matrix& a;
+        std::vector<double> diagonal;
+        DiagonalAside(const Matrix& m, int n) : a(m), diagonal(n) {
+            for (int i = 0; i < n; ++i) {
+                diagonal[i] = a[i][i];
+                const_cast<double*>(a[i])[i] = 0.0;
+            }
+        }
+        ~DiagonalAside() {
+            for (std::size_t i = 0; i < diagonal.size(); ++i)
+                const_cast<double*>(a[static_cast<int>(i)])[i] = diagonal[i];
+        }
+    } aside(a, n);
+    const Matrix& off = a;
+    const std::vector<double>& diagonal = aside.diagonal;
     out.column.assign(m, 0.0);
     out.row.assign(n, 0.0);
     std::vector<double> x_row(n, 0.0);
@@ -58,7 +74,7 @@ ResidualBounds wide_residual_bounds(const Matrix& a, int n, const RowScan& rows,
             double s = 0;
             for (int j = 0; j < cb; ++j) {
                 const double v = std::fabs(r[j]);
-                xi[j] = std::fmax(xi[j], v);
+                xi[j] = v > xi[j] ? v : xi[j];  // as fmax: xi never NaN
                 sigma[j] += v;
                 s += v;
                 in_range &= v < kLargest;
@@ -73,7 +89,7 @@ ResidualBounds wide_residual_bounds(const Matrix& a, int n, const RowScan& rows,
         run_parts(parts, [&](int p) {
             std::vector<double>& rho = part_rho[p];
             for (int i = part_start(n, parts, p); i < part_start(n, parts, p + 1); ++i) {
-                const double d = a[i][i], ad = std::fabs(d);
+                const double d = diagonal[i], ad = std::fabs(d);
                 const double* xr = xb[i];
                 const double* pr = pb[i];
                 const double s = rows.off_sum[i], w = rows.off_max[i];

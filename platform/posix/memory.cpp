@@ -22,10 +22,10 @@ std::align_val_t alignment_for(std::size_t bytes) {
 
 }  // namespace
 
-double* allocate_doubles(std::size_t count) {
+double* allocate_doubles(std::size_t count, Pages use) {
     const std::size_t bytes = count * sizeof(double);
     void* p = ::operator new[](bytes, alignment_for(bytes));
-    if (bytes >= kHugeFrom) {
+    if (bytes >= kHugeFrom && use == Pages::worked) {
         // Only whole huge pages inside the block; a refusal just leaves small pages.
         madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
     }

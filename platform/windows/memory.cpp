@@ -13,7 +13,7 @@ constexpr std::align_val_t kRowAlign{64};
 
 }  // namespace
 
-double* allocate_doubles(std::size_t count) {
+double* allocate_doubles(std::size_t count, Pages) {
     return static_cast<double*>(::operator new[](count * sizeof(double), kRowAlign));
 }
 
