@@ -328,7 +328,7 @@ TEST(ProductBound, CoversEverySumOfAbsoluteProducts) {
                 if (kind == "dominant" && k == j) v = -1000 + v;
                 b[k][j] = v;
             }
-        std::vector<double> room;
+        DoubleRoom room;
         // The parts run on the kernel threads at once.
         std::atomic<int> checked = 0, nan = 0;
         abs_product_bounds(a, sh.ra, sh.ca, b, sh.cb, 3, room,

@@ -46,6 +46,12 @@ int block_columns(double ra, double cb) {
     return static_cast<int>(std::min(cb, w));
 }
 
+// Columns whose run norms are made at once: whole blocks, about 2^17 doubles of them.
+int chunk_columns(double m, int w, int cb) {
+    const double blocks = std::max(1.0, std::floor((1 << 17) / m / w));
+    return static_cast<int>(std::min<double>(cb, blocks * w));
+}
+
 // Doubles of a row of n in the room: whole strips, so that every row starts on 64 bytes.
 std::size_t row_doubles(double n) { return static_cast<std::size_t>((n + 7) / 8) * 8; }
 
@@ -67,7 +73,9 @@ inline double run_norm(double sum, int s) {
 std::size_t abs_product_room(double ra, double ca, double cb) {
     if (ra <= 0 || ca <= 0 || cb <= 0) return 0;
     const double m = std::ceil(ca / run_terms(static_cast<int>(std::min(ca, 2e9))));
-    return ra * row_doubles(m) + m * row_doubles(cb) + ra * row_doubles(block_columns(ra, cb)) + 8;
+    const int w = block_columns(ra, cb);
+    return ra * row_doubles(m) + m * row_doubles(chunk_columns(m, w, static_cast<int>(std::min(cb, 2e9)))) +
+           ra * row_doubles(w) + 8;
 }
 
 double abs_product_bound_doubles(double ra, double ca, double cb) {
@@ -75,30 +83,30 @@ double abs_product_bound_doubles(double ra, double ca, double cb) {
     const double m = std::ceil(ca / run_terms(static_cast<int>(std::min(ca, 2e9))));
     // The room, the places and sizes of the largest numbers, the tables of rows and the
     // kernel's own.
-    return abs_product_room(ra, ca, cb) + 3 * (ra + cb) + 2 * ra + m +
+    const double chunk = chunk_columns(m, block_columns(ra, cb), static_cast<int>(std::min(cb, 2e9)));
+    return abs_product_room(ra, ca, cb) + 3 * ra + 2 * chunk + 2 * ra + m +
            product_workspace_doubles(ra, m, block_columns(ra, cb));
 }
 
 void abs_product_bounds(
-    const Matrix& a, int ra, int ca, const Matrix& b, int cb, int parts, std::vector<double>& room,
+    const Matrix& a, int ra, int ca, const Matrix& b, int cb, int parts, DoubleRoom& room,
     const std::function<void(int, int, int, int, int, const double* const*)>& visit) {
     if (ra == 0 || ca == 0 || cb == 0) return;
     const int s = run_terms(ca);
     const int m = (ca + s - 1) / s;
-    const int w = block_columns(ra, cb);
-    // The room holds the rows' run norms (ra x m), the columns' (m x cb) and t (ra x w), each
-    // row on 64 bytes.
+    const int w = block_columns(ra, cb), chunk = chunk_columns(m, w, cb);
+    // The room holds the rows' run norms (ra x m), the columns' for a chunk of columns (m x
+    // chunk) and t (ra x w), each row on 64 bytes.
     const std::size_t room_doubles = abs_product_room(ra, ca, cb);
-    if (room.size() < room_doubles) room.resize(room_doubles);
-    double* base = room.data();
+    double* base = room.at_least(room_doubles);
     base += (8 - reinterpret_cast<std::uintptr_t>(base) / sizeof(double) % 8) % 8;
     std::vector<double*> na(ra), nb(m), t(ra);
     for (int i = 0; i < ra; ++i, base += row_doubles(m)) na[i] = base;
-    for (int q = 0; q < m; ++q, base += row_doubles(cb)) nb[q] = base;
+    for (int q = 0; q < m; ++q, base += row_doubles(chunk)) nb[q] = base;
     for (int i = 0; i < ra; ++i, base += row_doubles(w)) t[i] = base;
     // Each row's largest number and the norms of its runs without it.
-    std::vector<int> row_top(ra), col_top(cb, 0);
-    std::vector<double> row_big(ra), col_big(cb);
+    std::vector<int> row_top(ra), col_top(chunk, 0);
+    std::vector<double> row_big(ra), col_big(chunk);
     const int row_parts = parts_for(4.0 * ra * ca, ra);
     run_parts(row_parts, [&](int p) {
         for (int i = part_start(ra, row_parts, p); i < part_start(ra, row_parts, p + 1); ++i) {
@@ -136,82 +144,88 @@ void abs_product_bounds(
             }
         }
     });
-    // Each column's largest, and the columns' run norms without it: parts of columns, B
-    // read row by row.
-    const int col_parts = parts_for(4.0 * ca * cb, (cb + 63) / 64);
-    run_parts(col_parts, [&](int p) {
-        const int c0 = part_start(cb, col_parts, p), c1 = part_start(cb, col_parts, p + 1);
-        double* largest = col_big.data();
-        std::fill(largest + c0, largest + c1, 0.0);
-        for (int q = 0; q < m; ++q) {
-            const int k0 = q * s, k1 = std::min(ca, k0 + s);
-            double* out = nb[q];
-            std::fill(out + c0, out + c1, 0.0);
-            for (int k = k0; k < k1; ++k) {
-                const double* row = b[k];
-                for (int j = c0; j < c1; ++j) {
-                    const double v = std::fabs(row[j]);
-                    if (v > largest[j]) {
-                        largest[j] = v;
-                        col_top[j] = k;
-                    }
-                }
-                if (s == 1) {
-                    for (int j = c0; j < c1; ++j) out[j] = magnitude(row[j]);
-                } else {
-                    for (int j = c0; j < c1; ++j) {
-                        const double v = magnitude(row[j]);
-                        out[j] += v * v;
-                    }
-                }
-            }
-        }
-        for (int j = c0; j < c1; ++j) {
-            // The run holding the column's largest, without it.
-            const int top = col_top[j], q = top / s, k0 = q * s, k1 = std::min(ca, k0 + s);
-            double sum = 0;
-            for (int k = k0; k < k1; ++k) {
-                const double v = k == top ? 0.0 : magnitude(b[k][j]);
-                sum += s == 1 ? v : v * v;
-            }
-            nb[q][j] = sum;
-            col_big[j] = magnitude(b[top][j]);
-        }
-        for (int q = 0; q < m; ++q) {
-            double* out = nb[q];
-            for (int j = c0; j < c1; ++j) out[j] = run_norm(out[j], s);
-        }
-    });
     const double gamma = m * kUnit / (1 - m * kUnit);
     const double up = (1 + 2 * gamma) * (1 + 4 * kUnit);
     std::vector<const double*> runs(m);
-    for (int j0 = 0; j0 < cb; j0 += w) {
-        const int j1 = std::min(cb, j0 + w), width = j1 - j0;
-        for (int q = 0; q < m; ++q) runs[q] = nb[q] + j0;
-        {
-            // Part of the check of the product just made: the share shown stays where it was.
-            ProgressStage stage(1, 1);
-            multiply_rows(na.data(), ra, m, runs.data(), width, t.data());
-        }
-        // The largest numbers' own terms, then the caller's look at the block.
-        run_parts(parts, [&](int p) {
-            const int i0 = part_start(ra, parts, p), i1 = part_start(ra, parts, p + 1);
-            if (i0 == i1) return;
-            for (int i = i0; i < i1; ++i) {
-                const double* row = a[i];
-                const double* with_top = b[row_top[i]] + j0;
-                const int* tops = col_top.data() + j0;
-                const double* bigs = col_big.data() + j0;
-                const double big = row_big[i];
-                const int top = row_top[i];
-                double* out = t[i];
-                for (int c = 0; c < width; ++c) {
-                    const double p1 = big * magnitude(with_top[c]);
-                    const double p2 = tops[c] == top ? 0.0 : magnitude(row[tops[c]]) * bigs[c];
-                    out[c] = (out[c] * up + (p1 + p2)) * (1 + 8 * kUnit);
+    for (int c0 = 0; c0 < cb; c0 += chunk) {
+        const int c1 = std::min(cb, c0 + chunk);
+        // Each column's largest, and the columns' run norms without it: parts of columns, B
+        // read row by row. Indices within the chunk.
+        const int col_parts = parts_for(4.0 * ca * (c1 - c0), (c1 - c0 + 63) / 64);
+        run_parts(col_parts, [&](int p) {
+            const int l0 = part_start(c1 - c0, col_parts, p), l1 = part_start(c1 - c0, col_parts, p + 1);
+            double* largest = col_big.data();
+            std::fill(largest + l0, largest + l1, 0.0);
+            std::fill(col_top.data() + l0, col_top.data() + l1, 0);
+            for (int q = 0; q < m; ++q) {
+                const int k0 = q * s, k1 = std::min(ca, k0 + s);
+                double* out = nb[q];
+                std::fill(out + l0, out + l1, 0.0);
+                for (int k = k0; k < k1; ++k) {
+                    const double* row = b[k] + c0;
+                    for (int j = l0; j < l1; ++j) {
+                        const double v = std::fabs(row[j]);
+                        if (v > largest[j]) {
+                            largest[j] = v;
+                            col_top[j] = k;
+                        }
+                    }
+                    if (s == 1) {
+                        for (int j = l0; j < l1; ++j) out[j] = magnitude(row[j]);
+                    } else {
+                        for (int j = l0; j < l1; ++j) {
+                            const double v = magnitude(row[j]);
+                            out[j] += v * v;
+                        }
+                    }
                 }
             }
-            visit(p, i0, i1, j0, j1, t.data() + i0);
+            for (int j = l0; j < l1; ++j) {
+                // The run holding the column's largest, without it.
+                const int top = col_top[j], q = top / s, k0 = q * s, k1 = std::min(ca, k0 + s);
+                double sum = 0;
+                for (int k = k0; k < k1; ++k) {
+                    const double v = k == top ? 0.0 : magnitude(b[k][c0 + j]);
+                    sum += s == 1 ? v : v * v;
+                }
+                nb[q][j] = sum;
+                col_big[j] = magnitude(b[top][c0 + j]);
+            }
+            for (int q = 0; q < m; ++q) {
+                double* out = nb[q];
+                for (int j = l0; j < l1; ++j) out[j] = run_norm(out[j], s);
+            }
         });
+        for (int j0 = c0; j0 < c1; j0 += w) {
+            const int j1 = std::min(c1, j0 + w), width = j1 - j0;
+            for (int q = 0; q < m; ++q) runs[q] = nb[q] + (j0 - c0);
+            {
+                // Part of the check of the product just made: the share shown stays where it
+                // was.
+                ProgressStage stage(1, 1);
+                multiply_rows(na.data(), ra, m, runs.data(), width, t.data());
+            }
+            // The largest numbers' own terms, then the caller's look at the block.
+            run_parts(parts, [&](int p) {
+                const int i0 = part_start(ra, parts, p), i1 = part_start(ra, parts, p + 1);
+                if (i0 == i1) return;
+                for (int i = i0; i < i1; ++i) {
+                    const double* row = a[i];
+                    const double* with_top = b[row_top[i]] + j0;
+                    const int* tops = col_top.data() + (j0 - c0);
+                    const double* bigs = col_big.data() + (j0 - c0);
+                    const double big = row_big[i];
+                    const int top = row_top[i];
+                    double* out = t[i];
+                    for (int c = 0; c < width; ++c) {
+                        const double p1 = big * magnitude(with_top[c]);
+                        const double p2 =
+                            tops[c] == top ? 0.0 : magnitude(row[tops[c]]) * bigs[c];
+                        out[c] = (out[c] * up + (p1 + p2)) * (1 + 8 * kUnit);
+                    }
+                }
+                visit(p, i0, i1, j0, j1, t.data() + i0);
+            });
+        }
     }
 }

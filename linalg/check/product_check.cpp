@@ -69,7 +69,10 @@ constexpr double kTens[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 // Brings `places` of a line up to the fewest (at most 8) that its next number x has as a
 // decimal of at most 15 digits reading back as x, and `big` to the largest |x|; false where
-// there are none. Rounding to an integer by adding and taking away 1.5 2^52, exact below
+// there are none. A line whose numbers all pass is a short decimal line: N = x 10^places, places
+// the most any of them has, is an integer for each; with |N| <= big < 2^57 the exact sums of
+// products of two such lines fit in 128 bits. The places found so far are tried first: each
+// number takes one try in the common case. Rounding to an integer by adding and taking away 1.5 2^52, exact below
 // 2^51 (ties to even, as nearbyint).
 inline bool take_places(double x, int& places, double& big) {
     for (;; ++places) {
@@ -83,20 +86,6 @@ inline bool take_places(double x, int& places, double& big) {
     const double m = std::fabs(x);
     big = m > big ? m : big;
     return true;
-}
-
-// Whether a row's numbers are each exactly a decimal with at most 8 decimals and 15 digits
-// that reads back as it (what was typed): then N = x 10^places, places the most any of them
-// has, is an integer for each, |N| <= big < 2^57, and the exact sums of their products fit in
-// 128 bits. The numbers found so far are tried first: each number takes one try in the
-// common case.
-bool short_places(int n, const double* v, int& places, double& big) {
-    places = 0;
-    big = 0;
-    for (int k = 0; k < n; ++k)
-        if (!take_places(v[k], places, big)) return false;
-    big = std::nearbyint(big * kTens[places]);
-    return big < 0x1p57;
 }
 
 // Whether x, printed with `decimals`, is surely right for the exact value v 10^-places, known
@@ -158,8 +147,9 @@ std::vector<char> typed_otherwise(const std::vector<TypedDecimal>* typed, int ro
 template <class ShortOk>
 Matrix short_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb,
                      const std::vector<Doubtful>& doubtful, ShortOk short_ok,
-                     const std::vector<int>& need_row, const std::vector<int>& need_col,
-                     const std::vector<int>& row_places, const std::vector<int>& col_places) {
+                     const std::vector<char>& need_row, const std::vector<char>& need_col,
+                     const std::vector<signed char>& row_places,
+                     const std::vector<signed char>& col_places) {
     if (doubtful.size() * 8 < static_cast<std::size_t>(ra) * cb) return {};
     for (const Doubtful& e : doubtful)
         if (!short_ok(e)) return {};
@@ -214,40 +204,77 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     // shortest decimal (none where the text was not kept).
     const std::vector<char> row_off = typed_otherwise(typed_a, ra, ca, true);
     const std::vector<char> col_off = typed_otherwise(typed_b, ca, cb, false);
+    // Each line's exactness, and its places as a short decimal line (-1 where it is none) with
+    // its largest |N| (below 2^57), in one pass: what settles the entries in doubt.
     std::vector<Line> rows(ra), cols(cb);
-    const int row_parts = parts_for(2.0 * ra * ca, ra);
+    std::vector<signed char> row_places(ra, -1), col_places(cb, -1);
+    std::vector<double> row_big(ra, 0.0), col_big(cb, 0.0);
+    const int row_parts = parts_for(4.0 * ra * ca, ra);
     run_parts(row_parts, [&](int p) {
         for (int i = part_start(ra, row_parts, p); i < part_start(ra, row_parts, p + 1); ++i) {
             const double* row = a[i];
             Line& l = rows[i];
-            int k = 0;
-            for (; k < ca && l.typed; ++k) l.take(row[k]);
-            l.finite = l.finite && all_finite(row + k, ca - k, 1);
+            for (int k = 0; k < ca && l.typed; ++k) l.take(row[k]);
             l.typed = l.typed && !row_off[i];
+            int k = 0, places = 0;
+            double big = 0;
+            if (!row_off[i])
+                while (k < ca && take_places(row[k], places, big)) ++k;
+            // The numbers before k are short decimals, so finite.
+            l.finite = l.finite && all_finite(row + k, ca - k, 1);
+            big = std::nearbyint(big * kTens[places]);
+            if (k == ca && !row_off[i] && big < 0x1p57) {
+                row_places[i] = static_cast<signed char>(places);
+                row_big[i] = big;
+            }
         }
     });
-    // Columns of B in parts of columns, each part reading B row by row.
+    // Columns of B in parts of columns, each part reading B row by row, a few hundred
+    // columns at a time (their state on the stack, whatever the width of B).
     {
-        const int col_parts = parts_for(2.0 * ca * cb, (cb + 63) / 64);
+        const int col_parts = parts_for(4.0 * ca * cb, (cb + 63) / 64);
         run_parts(col_parts, [&](int p) {
-            const int j0 = part_start(cb, col_parts, p);
-            const int j1 = part_start(cb, col_parts, p + 1);
-            std::vector<double> zero(j1 - j0, 0.0);
-            int typed = j1 - j0;
-            for (int k = 0; k < ca; ++k) {
-                const double* row = b[k];
-                if (typed > 0)
-                    for (int j = j0; j < j1; ++j)
-                        if (cols[j].typed) {
-                            cols[j].take(row[j]);
-                            typed -= !cols[j].typed;
-                        }
-                // x * 0 is 0 for every finite x, NaN otherwise.
-                for (int j = j0; j < j1; ++j) zero[j - j0] += row[j] * 0.0;
-            }
-            for (int j = j0; j < j1; ++j) {
-                cols[j].finite = cols[j].finite && zero[j - j0] == 0;
-                cols[j].typed = cols[j].typed && !col_off[j];
+            constexpr int kSpan = 256;
+            double zero[kSpan], big[kSpan];
+            int places[kSpan];
+            char short_line[kSpan];
+            for (int j0 = part_start(cb, col_parts, p), end = part_start(cb, col_parts, p + 1);
+                 j0 < end; j0 += kSpan) {
+                const int j1 = std::min(end, j0 + kSpan), width = j1 - j0;
+                int typed = width, open = 0;
+                for (int c = 0; c < width; ++c) {
+                    zero[c] = big[c] = 0;
+                    places[c] = 0;
+                    open += short_line[c] = !col_off[j0 + c];
+                }
+                for (int k = 0; k < ca; ++k) {
+                    const double* row = b[k] + j0;
+                    Line* line = cols.data() + j0;
+                    if (typed > 0)
+                        for (int c = 0; c < width; ++c)
+                            if (line[c].typed) {
+                                line[c].take(row[c]);
+                                typed -= !line[c].typed;
+                            }
+                    if (open > 0)
+                        for (int c = 0; c < width; ++c)
+                            if (short_line[c] && !take_places(row[c], places[c], big[c])) {
+                                short_line[c] = 0;
+                                --open;
+                            }
+                    // x * 0 is 0 for every finite x, NaN otherwise.
+                    for (int c = 0; c < width; ++c) zero[c] += row[c] * 0.0;
+                }
+                for (int c = 0; c < width; ++c) {
+                    const int j = j0 + c;
+                    cols[j].finite = cols[j].finite && zero[c] == 0;
+                    cols[j].typed = cols[j].typed && !col_off[j];
+                    if (!short_line[c]) continue;
+                    const double n_big = std::nearbyint(big[c] * kTens[places[c]]);
+                    if (!(n_big < 0x1p57)) continue;
+                    col_places[j] = static_cast<signed char>(places[c]);
+                    col_big[j] = n_big;
+                }
             }
         });
     }
@@ -261,7 +288,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const int check_parts = std::max(1, std::min(4 * kernel_threads(), ra));
     std::vector<std::vector<Doubtful>> part_doubtful(check_parts);
     // The bound's room, used again below for the columns the entries in doubt need.
-    std::vector<double> room;
+    DoubleRoom room;
     abs_product_bounds(a, ra, ca, b, cb, check_parts, room,
                        [&](int p, int i0, int i1, int j0, int j1, const double* const* bound) {
         std::vector<Doubtful>& out = part_doubtful[p];
@@ -296,7 +323,16 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                         if (row.typed && col.typed && g >= -1074 &&
                             t < std::ldexp(1.0, 53 + std::min(g, 960)))
                             continue;  // every sum exact
-                        if (vouched(x, factor * t + floor_term, decimals)) continue;
+                        // A boundary surely within the bound (an exact tie, most often):
+                        // vouched() would only print both sides to find them differ. Left
+                        // in doubt, such an entry is settled from its exact value.
+                        const double s = std::fabs(x) / unit;
+                        const double whole = (s + 0x1p52) - 0x1p52;
+                        const bool within = s < 0x1p50 &&
+                                            (0.5 - std::fabs(s - whole) + s * 0x1p-51 + 2e-6) *
+                                                    unit <
+                                                factor * t + floor_term;
+                        if (!within && vouched(x, factor * t + floor_term, decimals)) continue;
                     }
                     out.push_back({i, j, std::isfinite(x) && t < 0x1p1000
                                              ? factor * t + floor_term
@@ -315,52 +351,11 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     }
     report.doubtful = doubtful.size();
     if (doubtful.empty()) return report;
-    // Rows and columns in doubt as short decimals where they are: their places (-1 where
-    // not) and largest |N|, found without keeping the N; the columns' N are made a block of
-    // columns at a time, the rows' as they are read. Entries elsewhere take the typed decimals.
-    std::vector<int> need_row(ra, 0), need_col(cb, 0);
+    // Entries whose row and column are short decimal lines are settled from their integers
+    // (the columns' N made where an entry needs them, the rows' as they are read); entries
+    // elsewhere take the typed decimals.
+    std::vector<char> need_row(ra, 0), need_col(cb, 0);
     for (const Doubtful& e : doubtful) need_row[e.i] = need_col[e.j] = 1;
-    std::vector<int> row_places(ra, -1), col_places(cb, -1);
-    std::vector<double> row_big(ra, 0.0), col_big(cb, 0.0);
-    const int row_parts2 = parts_for(static_cast<double>(ra) * ca * 4, ra);
-    run_parts(row_parts2, [&](int p) {
-        for (int i = part_start(ra, row_parts2, p); i < part_start(ra, row_parts2, p + 1); ++i) {
-            if (!need_row[i] || row_off[i]) continue;
-            int places;
-            double big;
-            if (!short_places(ca, a[i], places, big)) continue;
-            row_places[i] = places;
-            row_big[i] = big;
-        }
-    });
-    // The columns' in parts of columns, B read row by row.
-    const int col_parts2 = parts_for(static_cast<double>(ca) * cb * 4, (cb + 63) / 64);
-    run_parts(col_parts2, [&](int p) {
-        const int j0 = part_start(cb, col_parts2, p), j1 = part_start(cb, col_parts2, p + 1);
-        std::vector<int> places(j1 - j0, 0);
-        std::vector<double> big(j1 - j0, 0.0);
-        std::vector<char> ok(j1 - j0);
-        int open = 0;
-        for (int j = j0; j < j1; ++j) {
-            ok[j - j0] = need_col[j] && !col_off[j];
-            open += ok[j - j0];
-        }
-        for (int k = 0; k < ca && open > 0; ++k) {
-            const double* row = b[k];
-            for (int j = j0; j < j1; ++j)
-                if (ok[j - j0] && !take_places(row[j], places[j - j0], big[j - j0])) {
-                    ok[j - j0] = 0;
-                    --open;
-                }
-        }
-        for (int j = j0; j < j1; ++j) {
-            if (!ok[j - j0]) continue;
-            const double n_big = std::nearbyint(big[j - j0] * kTens[places[j - j0]]);
-            if (!(n_big < 0x1p57)) continue;
-            col_places[j] = places[j - j0];
-            col_big[j] = n_big;
-        }
-    });
     auto short_ok = [&](const Doubtful& e) {
         return row_places[e.i] >= 0 && col_places[e.j] >= 0 && ca < (1 << 12);
     };
@@ -398,11 +393,10 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const int parts = parts_for(static_cast<double>(doubtful.size()) * ca * 8, blocks);
     std::vector<std::vector<Left>> part_left(parts);
     const std::size_t room_each = whole.rows == 0 ? static_cast<std::size_t>(kBlock) * ca : 0;
-    if (room.size() < room_each * std::min(parts, kernel_threads()))
-        room.resize(room_each * std::min(parts, kernel_threads()));
+    double* const columns = room.at_least(room_each * std::min(parts, kernel_threads()));
     run_parts_with_slots(parts, [&](int p, int slot) {
         std::vector<Left>& left = part_left[p];
-        double* column = room.data() + room_each * slot;
+        double* column = columns + room_each * slot;
         for (int blk = part_start(blocks, parts, p);
              blk < part_start(blocks, parts, p + 1); ++blk) {
             if (by_block[blk].empty()) continue;
