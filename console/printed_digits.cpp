@@ -66,8 +66,12 @@ bool prints_right(double shown, double centre, double err, int decimals, double 
     const double a = std::fabs(centre);
     if (a * 0x1p-52 > kUnit[decimals]) {
         const double low = a - err;
-        return low > 0 && std::fabs((shown - centre) - centre_low) + err + 0.5 * kUnit[decimals] <=
-                              5e-10 * low;
+        if (!(low > 0)) return false;
+        // Half a unit of the ninth significant digit of the smallest |value| in reach.
+        double e = std::floor(std::log10(low));
+        if (std::pow(10.0, e) > low) e -= 1;  // log10 rounded up to a power of ten
+        const double half_ninth = 0.5 * std::pow(10.0, e - 8) * (1 - 0x1p-50);
+        return std::fabs((shown - centre) - centre_low) + err + 0.5 * kUnit[decimals] <= half_ninth;
     }
     // The text is N 10^-d; N, its digits without the point, is an integer read exactly.
     char text[kFixedRoom];

@@ -12,8 +12,8 @@
 // Where d decimals lie beyond a double's precision (|c| 2^-52 > 10^-d: the last decimals of
 // any double there are noise of its binary rounding) the text shows the double itself, to
 // half a unit of its last decimal, and right means nine significant digits: the text within
-// 5e-10 of every value in reach, relatively, |shown - c| + err + 10^-d / 2 <= 5e-10 (|c| - err):
-// at most half a unit of the ninth significant digit (at the top of a decade; less below).
+// half a unit of the ninth significant digit of every value in reach, |shown - c| + err +
+// 10^-d / 2 <= 10^(e - 8) / 2, 10^e <= |c| - err < 10^(e + 1).
 #pragma once
 
 #include <string>

@@ -104,11 +104,16 @@ TEST(PrintedDigits, RightWithinTheError) {
         {-3.2500006, -3.25, 0, 6, 0, false},
         {-3.2500005, -3.25, 0, 6, 0, false},  // 5.0000000000000001e-7 beyond: "-3.250001"
         // Beyond a double's precision at six decimals (|x| > 2^52 1e-6): nine significant
-        // digits, 5e-10 of the smallest value in reach.
-        {1e20, 1e20, 1e10, 6, 0, true},
-        {1e20, 1e20, 1e11, 6, 0, false},
-        {1e20 + 4e10, 1e20, 0, 6, 0, true},
-        {1e20 + 6e10, 1e20, 0, 6, 0, false},
+        // digits, half a unit of the ninth of the smallest value in reach (5e11 from 1e20 up
+        // to 1e21, 5e10 just below 1e20).
+        {2e20, 2e20, 4e11, 6, 0, true},
+        {2e20, 2e20, 6e11, 6, 0, false},
+        {1e20 + 4e11, 1e20, 0, 6, 0, true},
+        {1e20 + 6e11, 1e20, 0, 6, 0, false},
+        {9.9e20 + 4e11, 9.9e20, 0, 6, 0, true},
+        {9.99e19 + 4e10, 9.99e19, 0, 6, 0, true},
+        {9.99e19 + 6e10, 9.99e19, 0, 6, 0, false},
+        {1e20 + 4.5e10, 1e20, 1e10, 6, 0, false},  // 1e20 - 1e10 is in reach, below 1e20
         // Nothing to be right about.
         {NAN, 1, 0, 6, 0, false},
         {1, HUGE_VAL, 0, 6, 0, false},

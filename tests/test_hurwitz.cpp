@@ -315,7 +315,9 @@ def minors(a):
 def right(text, exact):
     if text in ("inf", "-inf") or "nan" in text: return False
     p = F(text)
-    if abs(exact) >= F(45 * 10**12): return abs(p - exact) <= abs(exact) * F(5, 10**10)
+    if abs(exact) >= F(45 * 10**12):
+        # Half a unit of the exact value's ninth significant digit.
+        return abs(p - exact) <= F(10) ** (len(str(int(abs(exact)))) - 9) / 2
     return abs(p - exact) <= F(1, 200)
 for line in sys.stdin:
     cs, ds = line.split('|')
