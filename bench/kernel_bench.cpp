@@ -11,8 +11,8 @@
 //
 // KERNEL: det (determinant_by_elimination of A), solve (the solver's Gauss-Jordan reduction of
 // [A | b] without its printing, b the first column of B) or product (A * B, both N x N);
-// det-checked and solve-checked: the same with what the screens add, the check of the result
-// (linalg/check/checks.h); the copy the determinant's check keeps and the room of the solver's
+// det-checked, solve-checked and product-checked: the same with what the screens add, the
+// check of the result (linalg/check/checks.h, product_check.h); the copy the determinant's check keeps and the room of the solver's
 // factors are made outside the timing, as the screens make them before the computation (the
 // copy while reading the matrix, the factors' room with the augmented matrix).
 // THREADS: kernel threads, 0 for every core. Prints the seconds of each run on one line.
