@@ -11,8 +11,8 @@
 //
 // KERNEL: det (determinant_by_elimination of A), solve (the solver's Gauss-Jordan reduction of
 // [A | b] without its printing, b the first column of B) or product (A * B, both N x N);
-// det-checked and solve-checked: the same with what the screens add, the check of the result
-// (linalg/check/checks.h); the copy the determinant's check keeps and the room of the solver's
+// det-checked, solve-checked and product-checked: the same with what the screens add, the
+// check of the result (linalg/check/checks.h, product_check.h); the copy the determinant's check keeps and the room of the solver's
 // factors are made outside the timing, as the screens make them before the computation (the
 // copy while reading the matrix, the factors' room with the augmented matrix).
 // THREADS: kernel threads, 0 for every core. Prints the seconds of each run on one line.
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "linalg/check/checks.h"
+#include "linalg/check/product_check.h"
 #include "linalg/determinant.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/linear_system.h"
@@ -176,6 +177,9 @@ int main(int argc, char** argv) {
         } else if (base == "solve") {
             gauss_jordan(work, n, n + 1);
             sink = work[0][n];
+        } else if (checked) {
+            multiply_into(a, n, n, b, n, work);
+            sink = check_product(a, n, n, b, n, work, 6).replaced;
         } else {
             multiply_into(a, n, n, b, n, work);
             sink = work[0][0];

@@ -12,9 +12,12 @@
 
 namespace {
 
-void show_product(const Matrix& r, int ra, int cb, const ProductReport& report) {
+void show_product(Matrix& r, int ra, int cb, const ProductReport& report) {
     print_text("AxB矩阵结果是di=：\n");
-    print_matrix(report.replaced ? report.shown : r, ra, cb, 6, "  ");
+    {
+        ShownEntries shown(r, report);
+        print_matrix(r, ra, cb, 6, "  ");
+    }
     print_text(report.warning);
     pause_screen();
 }

@@ -55,7 +55,10 @@ void power_screen() {
         // The identity is exact; A^p is held to the same check as each step.
         ProductReport last = p == 0 ? ProductReport{} : check.show(power, 3);
         print_text("最终结果是：\n");
-        print_matrix(last.replaced ? last.shown : power, n, n, 3, "  ");
+        {
+            ShownEntries shown(power, last);
+            print_matrix(power, n, n, 3, "  ");
+        }
         print_text(last.warning);
         pause_screen();
     });

@@ -139,12 +139,25 @@ double product_workspace_doubles(double ra, double ca, double cb) {
     const double units = std::min(std::ceil(ra / s.tile_rows) * std::ceil(columns / kUnitColumns), 1e9);
     const int threads =
         parts_for(ra * terms * columns, static_cast<int>(units)) > 1 ? kernel_threads() : 1;
-    // The packed block of B, each thread's rows of A, and the row table (a pointer as wide as
-    // a double).
-    return terms * columns + threads * a_rows * depth + ca;
+    // The packed block of B, each thread's rows of A, and the tables of rows (a pointer as
+    // wide as a double).
+    return terms * columns + threads * a_rows * depth + ca + 2 * ra;
 }
 
 void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Matrix& r) {
+    if (ra == 0 || cb == 0) return;
+    std::vector<const double*> arows(ra), brows(ca);
+    std::vector<double*> rrows(ra);
+    for (int i = 0; i < ra; ++i) {
+        arows[i] = a[i];
+        rrows[i] = r[i];
+    }
+    for (int k = 0; k < ca; ++k) brows[k] = b[k];
+    multiply_rows(arows.data(), ra, ca, brows.data(), cb, rrows.data());
+}
+
+void multiply_rows(const double* const* a, int ra, int ca, const double* const* brows, int cb,
+                   double* const* r) {
     if (ra == 0 || cb == 0) return;
     if (ca == 0) {
         for (int i = 0; i < ra; ++i) std::fill(r[i], r[i] + cb, 0.0);
@@ -155,8 +168,6 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
     const Tiling tiling{sizes.tile_rows, sizes.run_bytes};
     const int tile = tiling.rows;
     const ProductShape shape = shape_for(ca, cb);
-    std::vector<const double*> brows(ca);
-    for (int k = 0; k < ca; ++k) brows[k] = b[k];
     std::vector<double> packed(static_cast<std::size_t>(shape.terms) * shape.columns);
     // Rows of A copied at once.
     const int a_rows = a_rows_for(ra);
@@ -183,7 +194,7 @@ void multiply_into(const Matrix& a, int ra, int ca, const Matrix& b, int cb, Mat
                     const int kb = std::min(shape.depth, tb - d0);
                     const std::size_t stride = static_cast<std::size_t>(kb) * kStripWidth;
                     K.pack(packed.data() + d0 * width + static_cast<std::size_t>(s0) * stride,
-                           stride, brows.data() + t0 + d0, kb, j0 + s0 * kStripWidth,
+                           stride, brows + t0 + d0, kb, j0 + s0 * kStripWidth,
                            std::min(j1, j0 + s1 * kStripWidth));
                 }
             });

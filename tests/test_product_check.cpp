@@ -2,14 +2,19 @@
 // typed, or warned; against Python's fractions.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "linalg/check/decimal.h"
+#include "linalg/check/product_bound.h"
 #include "linalg/check/product_check.h"
 #include "linalg/matrix_menu.h"
+#include "linalg/product.h"
 #include "tests/dialogue.h"
 #include "tests/python_reference.h"
 
@@ -222,6 +227,8 @@ for line in sys.stdin:
                 r[i][j] = s;
             }
         ProductReport report = check_product(a, c.ra, c.ca, b, c.cb, r, 6);
+        Matrix printed_matrix = r.copy();
+        ShownEntries shown_entries(printed_matrix, report);
         std::vector<std::string> values;
         std::string rest = (*exact)[t], v;
         for (std::size_t p = 0; p <= rest.size(); ++p)
@@ -241,7 +248,7 @@ for line in sys.stdin:
                 long double num = std::stold(f.substr(0, slash));
                 long double den = slash == std::string::npos ? 1 : std::stold(f.substr(slash + 1));
                 long double value = num / den;
-                double shown = report.replaced ? report.shown[i][j] : r[i][j];
+                double shown = printed_matrix[i][j];
                 char text[400];
                 std::snprintf(text, sizeof text, "%.6f", shown);
                 long double printed = std::strtold(text, nullptr);
@@ -264,4 +271,114 @@ for line in sys.stdin:
             }
         EXPECT_EQ(!report.warning.empty(), any_wrong) << "case " << t << ": " << report.warning;
     }
+}
+
+namespace {
+
+// A n x n matrix d I + U(-1, 1) with four decimals, as the doubles read for its texts, and
+// those numbers times 10^4 as integers.
+Matrix dominant(int n, double d, std::mt19937_64& rng, std::vector<long long>& whole) {
+    std::uniform_int_distribution<int> ten_thousandths(-9999, 9999);
+    Matrix m(n, n);
+    whole.assign(static_cast<std::size_t>(n) * n, 0);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            long long w = ten_thousandths(rng) + (i == k ? static_cast<long long>(d) * 10000 : 0);
+            whole[static_cast<std::size_t>(i) * n + k] = w;
+            char text[40];
+            std::snprintf(text, sizeof text, "%lld.%04lld", w / 10000, std::llabs(w % 10000));
+            m[i][k] = (w < 0 && w > -10000 ? -1 : 1) * std::fabs(std::strtod(text, nullptr));
+        }
+    return m;
+}
+
+}  // namespace
+
+// The bound on sum_k |a_ik| |b_kj| holds for every entry, whatever the magnitudes (tiny
+// numbers, zeros, a dominant diagonal, one large column), and is NaN only where a number is
+// beyond its range; on a dominant diagonal it stays within a small factor of the sum itself,
+// where the lines' norms would take the diagonal times the whole other line.
+TEST(ProductBound, CoversEverySumOfAbsoluteProducts) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    struct Shape {
+        int ra, ca, cb;
+        const char* kind;
+    };
+    const Shape shapes[] = {{3, 4, 5, "plain"},    {17, 31, 9, "plain"},   {40, 100, 33, "tiny"},
+                            {25, 700, 20, "mixed"}, {64, 257, 70, "column"}, {90, 90, 90, "dominant"},
+                            {12, 300, 12, "huge"}};
+    for (const Shape& sh : shapes) {
+        const std::string kind = sh.kind;
+        Matrix a(sh.ra, sh.ca), b(sh.ca, sh.cb);
+        for (int i = 0; i < sh.ra; ++i)
+            for (int k = 0; k < sh.ca; ++k) {
+                double v = unit(rng);
+                if (kind == "tiny") v *= (k % 3 == 0) ? 1e-300 : (k % 3 == 1 ? 0.0 : 1e-140);
+                if (kind == "mixed") v *= std::pow(10.0, (i * 7 + k * 3) % 40 - 20);
+                if (kind == "dominant" && i == k) v = 1000 + v;
+                if (kind == "huge" && i == 5 && k == 7) v = 1e150;
+                a[i][k] = v;
+            }
+        for (int k = 0; k < sh.ca; ++k)
+            for (int j = 0; j < sh.cb; ++j) {
+                double v = unit(rng);
+                if (kind == "tiny") v *= (j % 2) ? 1e-200 : 1e-10;
+                if (kind == "column" && j == 3) v *= 1e12;
+                if (kind == "dominant" && k == j) v = -1000 + v;
+                b[k][j] = v;
+            }
+        DoubleRoom room;
+        // The parts run on the kernel threads at once.
+        std::atomic<int> checked = 0, nan = 0;
+        abs_product_bounds(a, sh.ra, sh.ca, b, sh.cb, 3, room,
+                           [&](int, int i0, int i1, int j0, int j1, const double* const* t) {
+            for (int i = i0; i < i1; ++i)
+                for (int j = j0; j < j1; ++j) {
+                    long double sum = 0;
+                    for (int k = 0; k < sh.ca; ++k)
+                        sum += std::fabs(static_cast<long double>(a[i][k])) * std::fabs(b[k][j]);
+                    const double bound = t[i - i0][j - j0];
+                    ++checked;
+                    if (std::isnan(bound)) {
+                        ++nan;
+                        continue;
+                    }
+                    // The long double sum is within ca 2^-63 of the exact one.
+                    EXPECT_GE(bound, sum * (1 - sh.ca * 0x1p-63L))
+                        << kind << " " << i << "," << j;
+                    if (kind == "dominant" && i != j && sum > 0) {
+                        EXPECT_LE(bound, 1.25L * sum) << i << "," << j;
+                    }
+                }
+        });
+        EXPECT_EQ(checked.load(), sh.ra * sh.cb) << kind;
+        // 1e150 is beyond the range the bound takes: its row's bounds are NaN.
+        EXPECT_EQ(nan.load(), kind == "huge" ? sh.cb : 0) << kind;
+    }
+}
+
+// On a plain product with a dominant diagonal (2000 I + U(-1, 1), four decimals, as the
+// timed sessions) the entries the bound leaves in doubt are the exact ties of the sixth
+// decimal (the exact value's eighth and seventh decimals "50", about 1 in 100, which no bound
+// can settle) and at most the diagonal: not the whole product, as with the lines' norms.
+TEST(ProductCheck, FewEntriesInDoubtOnPlainInput) {
+    std::mt19937_64 rng(2000);
+    const int n = 300;
+    std::vector<long long> wa, wb;
+    Matrix a = dominant(n, 2000, rng, wa), b = dominant(n, 2000, rng, wb), r(n, n);
+    multiply_into(a, n, n, b, n, r);
+    std::size_t ties = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            __int128 s = 0;
+            for (int k = 0; k < n; ++k)
+                s += static_cast<__int128>(wa[static_cast<std::size_t>(i) * n + k]) *
+                     wb[static_cast<std::size_t>(k) * n + j];
+            ties += (s < 0 ? -s : s) % 100 == 50;
+        }
+    const ProductReport report = check_product(a, n, n, b, n, r, 6);
+    EXPECT_GE(report.doubtful, ties);
+    EXPECT_LE(report.doubtful, ties + n + n * n / 1000) << ties << " ties";
+    EXPECT_EQ(report.warning.find("可能不准确"), std::string::npos) << report.warning;
 }

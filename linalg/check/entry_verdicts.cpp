@@ -136,20 +136,33 @@ void apply_exact(ProductReport& report, EntryTally& tally, const Matrix& r,
         const Doubtful& x = entries[e];
         Judged j = judge(exact[e], r[x.i][x.j], decimals);
         if (j.right) continue;
-        if (!report.replaced) {
-            report.replaced = true;
-            report.shown = r.copy();
-        }
+        report.replaced = true;
         if (j.beyond) {
-            report.shown[x.i][x.j] = std::copysign(HUGE_VAL, exact[e].negative ? -1.0 : 1.0);
-            if (tally.beyond++ == 0) {
+            report.shown.push_back(
+                {x.i, x.j, std::copysign(HUGE_VAL, exact[e].negative ? -1.0 : 1.0)});
+            // The first such entry by rows is named, in whatever order they come.
+            if (tally.beyond++ == 0 || x.i < tally.beyond_i ||
+                (x.i == tally.beyond_i && x.j < tally.beyond_j)) {
                 tally.beyond_i = x.i;
                 tally.beyond_j = x.j;
                 tally.beyond_value = about(exact[e]);
             }
             continue;
         }
-        report.shown[x.i][x.j] = j.value;
+        report.shown.push_back({x.i, x.j, j.value});
         ++tally.replaced;
     }
+}
+
+ShownEntries::ShownEntries(Matrix& m, const ProductReport& report) : m_(m), report_(report) {
+    stated_.reserve(report.shown.size());
+    for (const ProductReport::Entry& e : report.shown) {
+        stated_.push_back(m[e.i][e.j]);
+        m[e.i][e.j] = e.value;
+    }
+}
+
+ShownEntries::~ShownEntries() {
+    for (std::size_t e = report_.shown.size(); e-- > 0;)
+        m_[report_.shown[e].i][report_.shown[e].j] = stated_[e];
 }

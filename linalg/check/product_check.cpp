@@ -1,18 +1,22 @@
 // The product's check. Every entry R[i][j] = fl(sum_k A[i][k] B[k][j]) of the stated order is
 // off from the exact sum of the typed numbers by at most
-//     (gamma_n + 2u + u^2) T + 2n 2^-1074,  T = sum_k |A[i][k]| |B[k][j]| <= |a_i| |b_j|
+//     (gamma_n + 2u + u^2) T + 2n 2^-1074,  T = sum_k |A[i][k]| |B[k][j]|
 // (gamma_n = n u / (1 - n u): the roundings of the sum; 2u: the typed decimals' own rounding
-// to doubles; the last term: products below the normal range), with T bounded by the
-// Cauchy-Schwarz product of the row's and the column's 2-norms, which costs O(n^2). Where
-// both the row and the column hold numbers that are exactly what was typed (doubles whose
-// decimal expansion has at most 15 significant digits, typed as that) and every term is a
-// multiple of 2^(g_i + g_j) (their lowest bits), a T below 2^(53 + g_i + g_j) means no sum
-// was rounded: the entry is exact. An entry is right where no rounding boundary of its printed decimals
-// lies within its bound (beyond a double's precision: within half a unit of the ninth
-// significant digit, as the determinant's). The few entries that the bound leaves in doubt,
-// and those beyond a double's range, are summed exactly in decimal from the numbers as typed
-// (linalg/check/decimal.h), in parallel parts; the entries' verdicts are
-// linalg/check/entry_verdicts.h's.
+// to doubles; the last term: products below the normal range), with T bounded from above
+// through the product kernel a block of columns at a time (linalg/check/product_bound.h):
+// within a small factor of T on plain input, at a small share of the product's own cost and
+// with no second matrix of its size. Where both the row and the column hold numbers that are
+// exactly what was typed (doubles whose decimal expansion has at most 15 significant digits,
+// typed as that) and every term is a multiple of 2^(g_i + g_j) (their lowest bits), a T below
+// 2^(53 + g_i + g_j) means no sum was rounded: the entry is exact. An entry is right where no
+// rounding boundary of its printed decimals lies within its bound (beyond a double's
+// precision: within half a unit of the ninth significant digit, as the determinant's); most
+// are found so by a test without branches, the rest by vouched(). The few entries that the
+// bound leaves in doubt (on plain input mostly exact ties of the printed decimals, which no
+// bound can settle), and those beyond a double's range, are settled from their exact values:
+// from the integers of short decimals where every line they lie on is one, summed exactly in
+// decimal from the numbers as typed (linalg/check/decimal.h) otherwise, in parallel parts;
+// the entries' verdicts are linalg/check/entry_verdicts.h's.
 //
 // The numbers as typed are the reader's text where it was kept (small matrices). Elsewhere
 // each is taken as the shortest decimal of its double, which is what was typed wherever that
@@ -29,32 +33,59 @@
 
 #include "console/printed_digits.h"
 #include "linalg/check/entry_verdicts.h"
+#include "linalg/check/product_bound.h"
 #include "linalg/kernel_threads.h"
 #include "linalg/product.h"
 
 namespace {
 
-// Whether a row's or column's numbers are each exactly a decimal with at most 8 decimals and
-// 15 digits that reads back as it (what was typed): then N = x 10^places, places the most
-// any of them has, is an integer for each, |N| <= big < 2^57, and the exact sums of their
-// products fit in 128 bits.
-bool short_places(int n, const double* v, std::size_t step, int& places, double& big) {
-    static const double kTens[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    // The places found so far are tried first: each number takes one try in the common case.
-    int d = 0;
-    big = 0;
-    for (int k = 0; k < n; ++k) {
-        const double x = v[k * step];
-        for (;; ++d) {
-            if (d > 8) return false;
-            double t = std::nearbyint(x * kTens[d]);
-            if (std::fabs(t) < 1e15 && t / kTens[d] == x) break;
+// What the exactness of a row's (or column's) sums rests on: whether its numbers are each
+// exactly what was typed, and their lowest bit (only while they are); and whether all are
+// finite (a typed infinity or NaN, which nothing exact can be held to, leaves its entries
+// as stated).
+struct Line {
+    int low = 1 << 20;
+    bool typed = true;
+    bool finite = true;
+    void take(double v) {
+        if (!std::isfinite(v)) {
+            typed = finite = false;
+        } else if (v != 0) {
+            low = std::min(low, lowest_bit(v));
+            typed = exactly_typed(v);
         }
-        big = std::fmax(big, std::fabs(x));
     }
-    places = d;
-    big = std::nearbyint(big * kTens[d]);
-    return big < 0x1p57;
+};
+
+// Whether the n numbers v[0], v[step], ... are all finite: x * 0 is 0 for each finite x,
+// NaN otherwise.
+bool all_finite(const double* v, int n, std::size_t step) {
+    double zero = 0;
+    for (int k = 0; k < n; ++k) zero += v[k * step] * 0.0;
+    return zero == 0;
+}
+
+constexpr double kTens[9] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// Brings `places` of a line up to the fewest (at most 8) that its next number x has as a
+// decimal of at most 15 digits reading back as x, and `big` to the largest |x|; false where
+// there are none. A line whose numbers all pass is a short decimal line: N = x 10^places, places
+// the most any of them has, is an integer for each; with |N| <= big < 2^57 the exact sums of
+// products of two such lines fit in 128 bits. The places found so far are tried first: each
+// number takes one try in the common case. Rounding to an integer by adding and taking away 1.5 2^52, exact below
+// 2^51 (ties to even, as nearbyint).
+inline bool take_places(double x, int& places, double& big) {
+    for (;; ++places) {
+        if (places > 8) return false;
+        const double v = x * kTens[places];
+        if (std::fabs(v) < 1e15) {
+            const double t = (v + 0x1.8p52) - 0x1.8p52;
+            if (std::fabs(t) < 1e15 && t / kTens[places] == x) break;
+        }
+    }
+    const double m = std::fabs(x);
+    big = m > big ? m : big;
+    return true;
 }
 
 // Whether x, printed with `decimals`, is surely right for the exact value v 10^-places, known
@@ -116,8 +147,9 @@ std::vector<char> typed_otherwise(const std::vector<TypedDecimal>* typed, int ro
 template <class ShortOk>
 Matrix short_product(const Matrix& a, int ra, int ca, const Matrix& b, int cb,
                      const std::vector<Doubtful>& doubtful, ShortOk short_ok,
-                     const std::vector<int>& need_row, const std::vector<int>& need_col,
-                     const std::vector<int>& row_places, const std::vector<int>& col_places) {
+                     const std::vector<char>& need_row, const std::vector<char>& need_col,
+                     const std::vector<signed char>& row_places,
+                     const std::vector<signed char>& col_places) {
     if (doubtful.size() * 8 < static_cast<std::size_t>(ra) * cb) return {};
     for (const Doubtful& e : doubtful)
         if (!short_ok(e)) return {};
@@ -172,29 +204,77 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     // shortest decimal (none where the text was not kept).
     const std::vector<char> row_off = typed_otherwise(typed_a, ra, ca, true);
     const std::vector<char> col_off = typed_otherwise(typed_b, ca, cb, false);
-    std::vector<LineBound> rows(ra), cols(cb);
-    const int row_parts = parts_for(static_cast<double>(ra) * ca, ra);
+    // Each line's exactness, and its places as a short decimal line (-1 where it is none) with
+    // its largest |N| (below 2^57), in one pass: what settles the entries in doubt.
+    std::vector<Line> rows(ra), cols(cb);
+    std::vector<signed char> row_places(ra, -1), col_places(cb, -1);
+    std::vector<double> row_big(ra, 0.0), col_big(cb, 0.0);
+    const int row_parts = parts_for(4.0 * ra * ca, ra);
     run_parts(row_parts, [&](int p) {
         for (int i = part_start(ra, row_parts, p); i < part_start(ra, row_parts, p + 1); ++i) {
-            rows[i] = line_of(ca, [&](int k) { return a[i][k]; });
-            rows[i].typed = rows[i].typed && !row_off[i];
+            const double* row = a[i];
+            Line& l = rows[i];
+            for (int k = 0; k < ca && l.typed; ++k) l.take(row[k]);
+            l.typed = l.typed && !row_off[i];
+            int k = 0, places = 0;
+            double big = 0;
+            if (!row_off[i])
+                while (k < ca && take_places(row[k], places, big)) ++k;
+            // The numbers before k are short decimals, so finite.
+            l.finite = l.finite && all_finite(row + k, ca - k, 1);
+            big = std::nearbyint(big * kTens[places]);
+            if (k == ca && !row_off[i] && big < 0x1p57) {
+                row_places[i] = static_cast<signed char>(places);
+                row_big[i] = big;
+            }
         }
     });
-    // Columns of B in parts of columns, each part reading B row by row.
+    // Columns of B in parts of columns, each part reading B row by row, a few hundred
+    // columns at a time (their state on the stack, whatever the width of B).
     {
-        std::vector<double> squares(cb, 0.0);
-        const int col_parts = parts_for(static_cast<double>(ca) * cb, (cb + 63) / 64);
+        const int col_parts = parts_for(4.0 * ca * cb, (cb + 63) / 64);
         run_parts(col_parts, [&](int p) {
-            const int j0 = part_start(cb, col_parts, p);
-            const int j1 = part_start(cb, col_parts, p + 1);
-            for (int j = j0; j < j1; ++j) cols[j] = LineBound{};
-            for (int k = 0; k < ca; ++k) {
-                const double* row = b[k];
-                for (int j = j0; j < j1; ++j) cols[j].take(row[j], squares[j]);
-            }
-            for (int j = j0; j < j1; ++j) {
-                cols[j].finish(squares[j], ca);
-                cols[j].typed = cols[j].typed && !col_off[j];
+            constexpr int kSpan = 256;
+            double zero[kSpan], big[kSpan];
+            int places[kSpan];
+            char short_line[kSpan];
+            for (int j0 = part_start(cb, col_parts, p), end = part_start(cb, col_parts, p + 1);
+                 j0 < end; j0 += kSpan) {
+                const int j1 = std::min(end, j0 + kSpan), width = j1 - j0;
+                int typed = width, open = 0;
+                for (int c = 0; c < width; ++c) {
+                    zero[c] = big[c] = 0;
+                    places[c] = 0;
+                    open += short_line[c] = !col_off[j0 + c];
+                }
+                for (int k = 0; k < ca; ++k) {
+                    const double* row = b[k] + j0;
+                    Line* line = cols.data() + j0;
+                    if (typed > 0)
+                        for (int c = 0; c < width; ++c)
+                            if (line[c].typed) {
+                                line[c].take(row[c]);
+                                typed -= !line[c].typed;
+                            }
+                    if (open > 0)
+                        for (int c = 0; c < width; ++c)
+                            if (short_line[c] && !take_places(row[c], places[c], big[c])) {
+                                short_line[c] = 0;
+                                --open;
+                            }
+                    // x * 0 is 0 for every finite x, NaN otherwise.
+                    for (int c = 0; c < width; ++c) zero[c] += row[c] * 0.0;
+                }
+                for (int c = 0; c < width; ++c) {
+                    const int j = j0 + c;
+                    cols[j].finite = cols[j].finite && zero[c] == 0;
+                    cols[j].typed = cols[j].typed && !col_off[j];
+                    if (!short_line[c]) continue;
+                    const double n_big = std::nearbyint(big[c] * kTens[places[c]]);
+                    if (!(n_big < 0x1p57)) continue;
+                    col_places[j] = static_cast<signed char>(places[c]);
+                    col_big[j] = n_big;
+                }
             }
         });
     }
@@ -202,65 +282,80 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const double gamma = n * kUnit / (1 - n * kUnit);
     const double factor = (gamma + 2 * kUnit + kUnit * kUnit) * (1 + 0x1p-40);
     const double floor_term = 2 * n * kEta * 2;
-    const int check_parts = parts_for(static_cast<double>(ra) * cb * 8, ra);
+    const double unit = decimal_unit(decimals);
+    // Each block of columns of the bound is judged in parts of rows. The order of the
+    // entries in doubt makes no difference to what is printed.
+    const int check_parts = std::max(1, std::min(4 * kernel_threads(), ra));
     std::vector<std::vector<Doubtful>> part_doubtful(check_parts);
-    run_parts(check_parts, [&](int p) {
-        const int i0 = part_start(ra, check_parts, p);
-        const int i1 = part_start(ra, check_parts, p + 1);
-        for (int i = i0; i < i1; ++i) {
-            const LineBound& row = rows[i];
-            for (int j = 0; j < cb; ++j) {
-                const LineBound& col = cols[j];
-                if (!row.finite || !col.finite) continue;
-                const double x = r[i][j];
-                double t = row.norm * col.norm * (1 + 4 * kUnit);
-                if (std::isfinite(x) && t < 0x1p1000) {
-                    const int g = row.low + col.low;
-                    if (row.typed && col.typed && g >= -1074 &&
-                        t < std::ldexp(1.0, 53 + std::min(g, 960)))
-                        continue;  // every sum exact
-                    if (vouched(x, factor * t + floor_term, decimals)) continue;
+    // The bound's room, used again below for the columns the entries in doubt need.
+    DoubleRoom room;
+    abs_product_bounds(a, ra, ca, b, cb, check_parts, room,
+                       [&](int p, int i0, int i1, int j0, int j1, const double* const* bound) {
+        std::vector<Doubtful>& out = part_doubtful[p];
+        char near[4096];
+        for (int c0 = j0; c0 < j1; c0 += 4096) {
+            const int c1 = std::min(j1, c0 + 4096);
+            for (int i = i0; i < i1; ++i) {
+                const Line& row = rows[i];
+                if (!row.finite) continue;
+                const double* tb = bound[i - i0] + (c0 - j0);
+                const double* ri = r[i] + c0;
+                // First the plain case, in a loop without branches: the bound clear of the
+                // nearest rounding boundary of the printed decimals, by the margins vouched()
+                // takes (so that the fast test never passes an entry vouched() would not).
+                for (int c = 0; c < c1 - c0; ++c) {
+                    const double err = factor * tb[c] + floor_term;
+                    const double s = std::fabs(ri[c]) / unit;
+                    // s's distance from the nearest integer, for s below 2^51.
+                    const double whole = (s + 0x1p52) - 0x1p52;
+                    const double gap = 0.5 - std::fabs(s - whole) - s * 0x1p-51 - 2e-6;
+                    near[c] = !(s < 0x1p50 && gap * unit > err);
                 }
-                part_doubtful[p].push_back({i, j, std::isfinite(x) && t < 0x1p1000
-                                                      ? factor * t + floor_term
-                                                      : NAN});
+                for (int c = 0; c < c1 - c0; ++c) {
+                    if (!near[c]) continue;
+                    const int j = c0 + c;
+                    const Line& col = cols[j];
+                    if (!col.finite) continue;
+                    const double x = ri[c];
+                    const double t = tb[c];
+                    if (std::isfinite(x) && t < 0x1p1000) {
+                        const int g = row.low + col.low;
+                        if (row.typed && col.typed && g >= -1074 &&
+                            t < std::ldexp(1.0, 53 + std::min(g, 960)))
+                            continue;  // every sum exact
+                        // A boundary surely within the bound (an exact tie, most often):
+                        // vouched() would only print both sides to find them differ. Left
+                        // in doubt, such an entry is settled from its exact value.
+                        const double s = std::fabs(x) / unit;
+                        const double whole = (s + 0x1p52) - 0x1p52;
+                        const bool within = s < 0x1p50 &&
+                                            (0.5 - std::fabs(s - whole) + s * 0x1p-51 + 2e-6) *
+                                                    unit <
+                                                factor * t + floor_term;
+                        if (!within && vouched(x, factor * t + floor_term, decimals)) continue;
+                    }
+                    out.push_back({i, j, std::isfinite(x) && t < 0x1p1000
+                                             ? factor * t + floor_term
+                                             : NAN});
+                }
             }
         }
     });
     std::vector<Doubtful> doubtful;
-    for (auto& part : part_doubtful) {
-        doubtful.insert(doubtful.end(), part.begin(), part.end());
-        std::vector<Doubtful>().swap(part);
+    {
+        std::size_t count = 0;
+        for (const auto& part : part_doubtful) count += part.size();
+        doubtful.reserve(count);
+        for (const auto& part : part_doubtful) doubtful.insert(doubtful.end(), part.begin(), part.end());
+        std::vector<std::vector<Doubtful>>().swap(part_doubtful);
     }
+    report.doubtful = doubtful.size();
     if (doubtful.empty()) return report;
-    // Rows and columns in doubt as short decimals where they are: their places (-1 where
-    // not) and largest |N|, found without keeping the N; the columns' N are made a block of
-    // columns at a time, the rows' as they are read. Entries elsewhere take the typed decimals.
-    std::vector<int> need_row(ra, 0), need_col(cb, 0);
+    // Entries whose row and column are short decimal lines are settled from their integers
+    // (the columns' N made where an entry needs them, the rows' as they are read); entries
+    // elsewhere take the typed decimals.
+    std::vector<char> need_row(ra, 0), need_col(cb, 0);
     for (const Doubtful& e : doubtful) need_row[e.i] = need_col[e.j] = 1;
-    std::vector<int> row_places(ra, -1), col_places(cb, -1);
-    std::vector<double> row_big(ra, 0.0), col_big(cb, 0.0);
-    const int lines = ra + cb;
-    const int line_parts = parts_for(static_cast<double>(lines) * ca * 4, lines);
-    run_parts(line_parts, [&](int p) {
-        const int l0 = part_start(lines, line_parts, p);
-        const int l1 = part_start(lines, line_parts, p + 1);
-        for (int l = l0; l < l1; ++l) {
-            if (l < ra ? !need_row[l] || row_off[l] : !need_col[l - ra] || col_off[l - ra]) continue;
-            int places;
-            double big;
-            bool ok = l < ra ? short_places(ca, a[l], 1, places, big)
-                             : short_places(ca, b[0] + (l - ra), b.stride, places, big);
-            if (!ok) continue;
-            if (l < ra) {
-                row_places[l] = places;
-                row_big[l] = big;
-            } else {
-                col_places[l - ra] = places;
-                col_big[l - ra] = big;
-            }
-        }
-    });
     auto short_ok = [&](const Doubtful& e) {
         return row_places[e.i] >= 0 && col_places[e.j] >= 0 && ca < (1 << 12);
     };
@@ -288,27 +383,35 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const Matrix whole =
         short_product(a, ra, ca, b, cb, doubtful, short_ok, need_row, need_col, row_places,
                       col_places);
-    // The entries by blocks of columns.
-    constexpr int kBlock = 32;
+    // The entries by blocks of columns, each column's integers made where an entry needs
+    // them, in the room of the thread's slot (made here, before the threads start).
+    constexpr int kBlock = 8;
     const int blocks = (cb + kBlock - 1) / kBlock;
     std::vector<std::vector<int>> by_block(blocks);
     for (int e = 0; e < static_cast<int>(doubtful.size()); ++e)
         by_block[doubtful[e].j / kBlock].push_back(e);
     const int parts = parts_for(static_cast<double>(doubtful.size()) * ca * 8, blocks);
     std::vector<std::vector<Left>> part_left(parts);
-    run_parts(parts, [&](int p) {
+    const std::size_t room_each = whole.rows == 0 ? static_cast<std::size_t>(kBlock) * ca : 0;
+    double* const columns = room.at_least(room_each * std::min(parts, kernel_threads()));
+    run_parts_with_slots(parts, [&](int p, int slot) {
         std::vector<Left>& left = part_left[p];
-        std::vector<double> column(static_cast<std::size_t>(kBlock) * ca);
+        double* column = columns + room_each * slot;
         for (int blk = part_start(blocks, parts, p);
              blk < part_start(blocks, parts, p + 1); ++blk) {
             if (by_block[blk].empty()) continue;
             const int j0 = blk * kBlock, j1 = std::min(cb, j0 + kBlock);
-            for (int j = j0; j < j1 && whole.rows == 0; ++j)
-                if (col_places[j] >= 0) {
-                    const double ten = std::pow(10.0, col_places[j]);
-                    double* out = column.data() + static_cast<std::size_t>(j - j0) * ca;
+            bool made[kBlock] = {};
+            auto column_of = [&](int j) {
+                double* out = column + static_cast<std::size_t>(j - j0) * ca;
+                if (!made[j - j0]) {
+                    const double ten = kTens[col_places[j]];
                     for (int k = 0; k < ca; ++k) out[k] = std::nearbyint(b[k][j] * ten);
+                    made[j - j0] = true;
                 }
+                return out;
+            };
+            (void)j1;
             for (int e : by_block[blk]) {
                 const Doubtful& x = doubtful[e];
                 if (!short_ok(x)) {
@@ -333,20 +436,22 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                     value = static_cast<__int128>(whole[x.i][x.j]);
                 } else {
                     const double* u = a[x.i];
-                    const double ten = std::pow(10.0, row_places[x.i]);
-                    const double* v = column.data() + static_cast<std::size_t>(x.j - j0) * ca;
-                    if (row_big[x.i] * col_big[x.j] * ca < 0x1p53) {
+                    const double ten = kTens[row_places[x.i]];
+                    const double* v = column_of(x.j);
+                    if (row_big[x.i] * col_big[x.j] * ca < 0x1p53 && row_big[x.i] < 0x1p50) {
                         // Every product and partial sum an integer below 2^53: exact in
-                        // double, in four independent sums.
+                        // double, in four independent sums. Each N of the row is rounded
+                        // by adding and taking away 1.5 2^52 (exact below 2^51).
+                        auto whole_of = [](double y) { return (y + 0x1.8p52) - 0x1.8p52; };
                         double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
                         int k = 0;
                         for (; k + 4 <= ca; k += 4) {
-                            s0 += std::nearbyint(u[k] * ten) * v[k];
-                            s1 += std::nearbyint(u[k + 1] * ten) * v[k + 1];
-                            s2 += std::nearbyint(u[k + 2] * ten) * v[k + 2];
-                            s3 += std::nearbyint(u[k + 3] * ten) * v[k + 3];
+                            s0 += whole_of(u[k] * ten) * v[k];
+                            s1 += whole_of(u[k + 1] * ten) * v[k + 1];
+                            s2 += whole_of(u[k + 2] * ten) * v[k + 2];
+                            s3 += whole_of(u[k + 3] * ten) * v[k + 3];
                         }
-                        for (; k < ca; ++k) s0 += std::nearbyint(u[k] * ten) * v[k];
+                        for (; k < ca; ++k) s0 += whole_of(u[k] * ten) * v[k];
                         value = static_cast<__int128>((s0 + s1) + (s2 + s3));
                     } else {
                         value = 0;
