@@ -17,8 +17,7 @@ namespace {
 // more than the absolute eta terms below.
 constexpr double kLargest = 0x1p480;
 
-// Columns of X taken at once: their copy and their product are all the room the wide bound
-// needs beside N.
+// Columns of X taken at once: their product is all the room the wide bound needs beside N.
 constexpr int kBlock = 256;
 
 double largest_of(const Matrix& x, int n, int x0, int m) {
@@ -61,12 +60,19 @@ ResidualBounds wide_residual_bounds(const Matrix& a, int n, const RowScan& rows,
     out.row.assign(n, 0.0);
     std::vector<double> x_row(n, 0.0);
     const int block = std::min(m, kBlock);
-    Matrix xb = Matrix::uncleared(n, block), pb = Matrix::uncleared(n, block);
+    Matrix pb = Matrix::uncleared(n, block);
+    // The block's columns of X read where they are, through tables of rows.
+    std::vector<const double*> off_rows(n), xb(n);
+    std::vector<double*> p_rows(n);
+    for (int i = 0; i < n; ++i) {
+        off_rows[i] = off[i];
+        p_rows[i] = pb[i];
+    }
     std::vector<double> xi(block), sigma(block);
     bool in_range = true;
     for (int j0 = 0; j0 < m && in_range; j0 += block) {
         const int cb = std::min(block, m - j0);
-        for (int i = 0; i < n; ++i) std::copy(x[i] + x0 + j0, x[i] + x0 + j0 + cb, xb[i]);
+        for (int i = 0; i < n; ++i) xb[i] = x[i] + x0 + j0;
         std::fill(xi.begin(), xi.end(), 0.0);
         std::fill(sigma.begin(), sigma.end(), 0.0);
         for (int i = 0; i < n; ++i) {
@@ -82,7 +88,7 @@ ResidualBounds wide_residual_bounds(const Matrix& a, int n, const RowScan& rows,
             x_row[i] += s;
         }
         if (!in_range) break;
-        multiply_into(off, n, n, xb, cb, pb);
+        multiply_rows(off_rows.data(), n, n, xb.data(), cb, p_rows.data());
         progress_check();
         const int parts = parts_for(8.0 * n * cb, n);
         std::vector<std::vector<double>> part_rho(parts, std::vector<double>(cb, 0.0));
