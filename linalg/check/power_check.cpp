@@ -24,6 +24,7 @@ struct PowerCheck::State {
     std::vector<double> a_row_norm;
     bool exact = true;  // E = 0: every power so far exact
     Matrix abs_a, error;
+    int error_k = 0;  // the power whose bound `error` is (0: none formed)
     int k = 1;
     // The exact powers in decimal, once wanted: exact_power = A^exact_k.
     std::vector<Decimal> typed_a, exact_power;
@@ -34,9 +35,10 @@ struct PowerCheck::State {
     State(const Matrix& m, int order, const std::vector<TypedDecimal>* t)
         : a(m), n(order), typed(t) {}
 
-    // |A|, and E for P = A^k where the powers so far were exact (0) or, at k = 1, for A as
-    // typed (u |A| where a number is not exactly what was typed).
-    void start_bound() {
+    // |A|, and E for P = A^power where the powers so far were exact (0) or, at power 1, for A
+    // as typed (u |A| where a number is not exactly what was typed).
+    void start_bound(int power) {
+        error_k = power;
         abs_a = Matrix(n, n);
         error = Matrix(n, n);
         for (int i = 0; i < n; ++i)
@@ -44,6 +46,22 @@ struct PowerCheck::State {
                 abs_a[i][j] = std::fabs(a[i][j]);
                 error[i][j] = a_typed ? 0.0 : kUnit * abs_a[i][j];
             }
+    }
+
+    // E for A P from E for P (previous).
+    void carry_bound(const Matrix& previous) {
+        const double gamma = n * kUnit / (1 - n * kUnit);
+        Matrix m(n, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                m[i][j] = ((gamma + kUnit) * std::fabs(previous[i][j]) + (1 + kUnit) * error[i][j]) *
+                          (1 + 4 * kUnit);
+        Matrix bound(n, n);
+        multiply_into(abs_a, n, n, m, n, bound);
+        const double grow = 1 + 2 * gamma + 8 * kUnit, floor_term = 4 * n * kEta;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) error[i][j] = bound[i][j] * grow + floor_term;
+        ++error_k;
     }
 
     Decimal& at(std::vector<Decimal>& m, int i, int j) {
@@ -142,7 +160,6 @@ ProductReport PowerCheck::step(const Matrix& previous, const Matrix& next, int d
     State& s = *s_;
     if (!s.finite) return {};
     const int n = s.n;
-    const double gamma = n * kUnit / (1 - n * kUnit);
     if (s.exact) {
         // The powers so far exact: this one too where no sum can have been rounded.
         int p_low = 1 << 20;
@@ -161,21 +178,20 @@ ProductReport PowerCheck::step(const Matrix& previous, const Matrix& next, int d
         double t = largest_row * std::sqrt(largest_col * (1 + (n + 4) * kUnit)) * (1 + 8 * kUnit);
         if (!(fits && g >= -1074 && g < 900 && t < std::ldexp(1.0, 53 + g) && t < 0x1p1000)) {
             s.exact = false;
-            s.start_bound();
+            s.start_bound(s.k);
         }
     }
+    if (s.k == 1) {
+        // A A is a product like any other: judged as the product screen judges one (its exact
+        // ties settled). The bound E for later steps is formed from A when one is needed.
+        ++s.k;
+        return check_product(s.a, n, n, s.a, n, next, decimals, s.typed, s.typed);
+    }
     if (!s.exact) {
-        if (s.abs_a.rows == 0) s.start_bound();
-        Matrix m(n, n);
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                m[i][j] = ((gamma + kUnit) * std::fabs(previous[i][j]) + (1 + kUnit) * s.error[i][j]) *
-                          (1 + 4 * kUnit);
-        Matrix bound(n, n);
-        multiply_into(s.abs_a, n, n, m, n, bound);
-        const double grow = 1 + 2 * gamma + 8 * kUnit, floor_term = 4 * n * kEta;
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) s.error[i][j] = bound[i][j] * grow + floor_term;
+        if (s.error_k == 0) s.start_bound(1);
+        // E_2 from E_1 and P_1 = A, where the first step left it unformed.
+        if (s.error_k < s.k) s.carry_bound(s.a);
+        s.carry_bound(previous);
     }
     ++s.k;
     return s.judge_power(next, decimals);
@@ -184,6 +200,8 @@ ProductReport PowerCheck::step(const Matrix& previous, const Matrix& next, int d
 ProductReport PowerCheck::show(const Matrix& p, int decimals) {
     State& s = *s_;
     if (!s.finite) return {};
-    if (!s.exact && s.abs_a.rows == 0) s.start_bound();
+    // A^2 as the step judged it, at these decimals.
+    if (s.k == 2) return check_product(s.a, s.n, s.n, s.a, s.n, p, decimals, s.typed, s.typed);
+    if (!s.exact && s.error_k == 0) s.start_bound(1);
     return s.judge_power(p, decimals);
 }

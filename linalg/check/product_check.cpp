@@ -284,8 +284,11 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
     const double floor_term = 2 * n * kEta * 2;
     const double unit = decimal_unit(decimals);
     // Each block of columns of the bound is judged in parts of rows. The order of the
-    // entries in doubt makes no difference to what is printed.
-    const int check_parts = std::max(1, std::min(4 * kernel_threads(), ra));
+    // entries in doubt makes no difference to what is printed. Small products take one part
+    // (no thread started for them).
+    const int check_parts = parts_for(40.0 * ra * cb + 4.0 * ra * ca, ra) == 1
+                                ? 1
+                                : std::max(1, std::min(4 * kernel_threads(), ra));
     std::vector<std::vector<Doubtful>> part_doubtful(check_parts);
     // The bound's room, used again below for the columns the entries in doubt need.
     DoubleRoom room;
