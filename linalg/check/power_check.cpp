@@ -14,6 +14,8 @@
 #include <cmath>
 
 #include "linalg/check/entry_verdicts.h"
+#include "linalg/check/power_modular.h"
+#include "linalg/check/short_decimal.h"
 #include "linalg/product.h"
 
 struct PowerCheck::State {
@@ -31,6 +33,10 @@ struct PowerCheck::State {
     int exact_k = 0;
     bool exact_given_up = false;
     bool finite = true;  // A holds no infinity or NaN; otherwise nothing is judged
+    // A's common places as short decimals (-1 where its numbers are not all such), and the
+    // integers A' = 10^places A once wanted.
+    int places = -1;
+    Matrix whole_a;
     const std::vector<TypedDecimal>* typed;  // A's numbers as typed, where the reader kept them
     State(const Matrix& m, int order, const std::vector<TypedDecimal>* t)
         : a(m), n(order), typed(t) {}
@@ -116,6 +122,24 @@ struct PowerCheck::State {
             }
         if (doubtful.empty()) return report;
         EntryTally tally;
+        if (places >= 0 && k * places < 1000) {
+            if (whole_a.rows == 0) {
+                whole_a = Matrix(n, n);
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) whole_a[i][j] = std::nearbyint(a[i][j] * kTens[places]);
+            }
+            std::vector<__int128> values;
+            // About as much work as eight products of the order at most, or 3e9 multiply-adds.
+            const double work = std::max(3e9, 8.0 * n * n * n);
+            if (exact_power_entries(whole_a, n, k, doubtful, work, values)) {
+                std::vector<Decimal> exact_values;
+                exact_values.reserve(values.size());
+                for (__int128 v : values) exact_values.push_back(decimal_of(v, k * places));
+                apply_exact(report, tally, p, doubtful, exact_values, decimals);
+                report.warning = tally.lines();
+                return report;
+            }
+        }
         if (!exact_to(k)) {
             for (const Doubtful& e : doubtful) {
                 if (std::isfinite(p[e.i][e.j])) {
@@ -149,8 +173,19 @@ PowerCheck::PowerCheck(const Matrix& a, int n, const std::vector<TypedDecimal>* 
         s.finite = s.finite && l.finite;
     }
     // A number typed otherwise than as its double's shortest decimal is not its double.
+    bool shortest = true;
     if (typed)
-        for (const TypedDecimal& t : *typed) s.a_typed = s.a_typed && typed_as_shortest(t);
+        for (const TypedDecimal& t : *typed) shortest = shortest && typed_as_shortest(t);
+    s.a_typed = s.a_typed && shortest;
+    // A as short decimals: their integers' powers are exact by residues.
+    if (shortest && s.finite) {
+        int places = 0;
+        double big = 0;
+        bool short_all = true;
+        for (int i = 0; i < n && short_all; ++i)
+            for (int j = 0; j < n && short_all; ++j) short_all = take_places(a[i][j], places, big);
+        if (short_all) s.places = places;
+    }
     s.exact = s.a_typed;
 }
 
