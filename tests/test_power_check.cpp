@@ -1,0 +1,141 @@
+// The power screen's check: entries of A^k settled from the exact power of A's integers by
+// residues, and plain sessions that print every step line right and unwarned.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "linalg/check/power_modular.h"
+#include "linalg/matrix_menu.h"
+#include "tests/dialogue.h"
+
+namespace {
+
+using Big = __int128;
+using BigMatrix = std::vector<std::vector<Big>>;
+
+BigMatrix times(const BigMatrix& x, const BigMatrix& y) {
+    const std::size_t n = x.size();
+    BigMatrix r(n, std::vector<Big>(n, 0));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t m = 0; m < n; ++m)
+            for (std::size_t j = 0; j < n; ++j) r[i][j] += x[i][m] * y[m][j];
+    return r;
+}
+
+// Every entry of m^k, by residues, against the power formed in 128-bit integers.
+void expect_power(const BigMatrix& m, int k) {
+    const int n = static_cast<int>(m.size());
+    Matrix d(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) d[i][j] = static_cast<double>(m[i][j]);
+    BigMatrix exact = m;
+    for (int s = 1; s < k; ++s) exact = times(m, exact);
+    std::vector<Doubtful> all;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) all.push_back({i, j, 0});
+    std::vector<Big> values;
+    ASSERT_TRUE(exact_power_entries(d, n, k, all, 1e12, values));
+    for (std::size_t e = 0; e < all.size(); ++e)
+        EXPECT_TRUE(values[e] == exact[all[e].i][all[e].j]) << all[e].i << "," << all[e].j;
+}
+
+TEST(PowerModular, KnownAnswers) {
+    // One prime's worth, then several (entries near 2^90), signs mixed.
+    expect_power({{1, 2}, {3, 4}}, 5);
+    expect_power({{0, -1}, {1, 0}}, 7);
+    std::mt19937_64 rng(5);
+    std::uniform_int_distribution<long long> big(-1000000, 1000000);
+    BigMatrix m(6, std::vector<Big>(6));
+    for (auto& row : m)
+        for (Big& v : row) v = big(rng);
+    expect_power(m, 2);
+    expect_power(m, 4);
+    // A few entries only, of a larger order (rows carried apart).
+    BigMatrix w(40, std::vector<Big>(40));
+    for (auto& row : w)
+        for (Big& v : row) v = big(rng) / 100;
+    expect_power(w, 3);
+}
+
+TEST(PowerModular, RefusesWhatMayNotFit) {
+    Matrix d(2, 2);
+    d[0][0] = d[1][1] = 1e15;
+    std::vector<Big> values;
+    // (2 10^15)^7 is beyond 100 bits; and no work allowed at all.
+    EXPECT_FALSE(exact_power_entries(d, 2, 7, {{0, 0, 0}}, 1e12, values));
+    EXPECT_FALSE(exact_power_entries(d, 2, 2, {{0, 0, 0}}, 1, values));
+}
+
+// A = n I + U(-1, 1) in four decimals: the step lines' entries of eight decimals include exact
+// ties at the sixth (either neighbour right), those of A^3 sums of 80 terms near 5e5. Every
+// printed entry of every step and of the result is the exact power's, and nothing is warned.
+class PlainPower : public ::testing::TestWithParam<int> {};
+
+TEST_P(PlainPower, EveryEntryRightAndUnwarned) {
+    const int n = 80, p = GetParam();
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<int> u(-9999, 9999);
+    BigMatrix a(n, std::vector<Big>(n));
+    std::string input = std::to_string(n) + "\n";
+    char text[64];
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const int v = u(rng) + (i == j ? n * 10000 : 0);
+            a[i][j] = v;
+            std::snprintf(text, sizeof text, "%s%d.%04d ", v < 0 ? "-" : "", std::abs(v) / 10000,
+                          std::abs(v) % 10000);
+            input += text;
+        }
+        input += "\n";
+    }
+    input += std::to_string(p) + "\n";
+    const std::string out = dialogue(input, power_screen);
+    EXPECT_EQ(out.find("警告"), std::string::npos) << out.substr(out.find("警告") - 200, 400);
+    // Whether `t` is v / 10^scale to `decimals` decimals (either neighbour on an exact tie).
+    auto right = [](Big v, int scale, const std::string& t, int decimals) {
+        Big shown = 0;
+        bool negative = t[0] == '-';
+        for (char c : t)
+            if (c >= '0' && c <= '9') shown = shown * 10 + (c - '0');
+        if (negative) shown = -shown;
+        Big step = 1;
+        for (int s = 0; s < scale - decimals; ++s) step *= 10;
+        Big apart = v - shown * step;
+        if (apart < 0) apart = -apart;
+        return 2 * apart <= step;
+    };
+    BigMatrix power = a;
+    std::size_t at = 0;
+    for (int k = 2; k <= p; ++k) {
+        power = times(a, power);
+        at = out.find("第" + std::to_string(k - 1) + "次相乘后：\nAxB矩阵结果是di=：\n", at);
+        ASSERT_NE(at, std::string::npos) << k;
+        at = out.find("\n", out.find("\n", at) + 1) + 1;
+        int wrong = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const std::size_t end = out.find(' ', at);
+                wrong += !right(power[i][j], 4 * k, out.substr(at, end - at), 6);
+                at = out.find_first_not_of(" \n", end);
+            }
+        EXPECT_EQ(wrong, 0) << "A^" << k;
+    }
+    at = out.find("最终结果是：\n");
+    ASSERT_NE(at, std::string::npos);
+    at += std::string("最终结果是：\n").size();
+    int wrong = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const std::size_t end = out.find(' ', at);
+            wrong += !right(power[i][j], 4 * p, out.substr(at, end - at), 3);
+            at = out.find_first_not_of(" \n", end);
+        }
+    EXPECT_EQ(wrong, 0) << "the result";
+}
+
+INSTANTIATE_TEST_SUITE_P(Powers, PlainPower, ::testing::Values(2, 3));
+
+}  // namespace
