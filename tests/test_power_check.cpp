@@ -70,12 +70,12 @@ TEST(PowerModular, RefusesWhatMayNotFit) {
 }
 
 // A = n I + U(-1, 1) in four decimals: the step lines' entries of eight decimals include exact
-// ties at the sixth (either neighbour right), those of A^3 sums of 80 terms near 5e5. Every
-// printed entry of every step and of the result is the exact power's, and nothing is warned.
+// ties at the sixth (either neighbour right), those of A^3 sums of 200 terms near 5e5. Every
+// printed entry of every step and of the result is the exact power's, none left in doubt.
 class PlainPower : public ::testing::TestWithParam<int> {};
 
 TEST_P(PlainPower, EveryEntryRightAndUnwarned) {
-    const int n = 80, p = GetParam();
+    const int n = 200, p = GetParam();
     std::mt19937_64 rng(11);
     std::uniform_int_distribution<int> u(-9999, 9999);
     BigMatrix a(n, std::vector<Big>(n));
@@ -93,7 +93,9 @@ TEST_P(PlainPower, EveryEntryRightAndUnwarned) {
     }
     input += std::to_string(p) + "\n";
     const std::string out = dialogue(input, power_screen);
-    EXPECT_EQ(out.find("警告"), std::string::npos) << out.substr(out.find("警告") - 200, 400);
+    // No entry left in doubt; an entry the stated sums got wrong is printed right, with the
+    // line that says so (no false warning: that line follows only a wrong stated entry).
+    EXPECT_EQ(out.find("可能不准确"), std::string::npos);
     // Whether `t` is v / 10^scale to `decimals` decimals (either neighbour on an exact tie).
     auto right = [](Big v, int scale, const std::string& t, int decimals) {
         Big shown = 0;
