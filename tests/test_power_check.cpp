@@ -2,12 +2,16 @@
 // residues, and plain sessions that print every step line right and unwarned.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "console/printed_digits.h"
 #include "linalg/check/power_modular.h"
+#include "linalg/check/short_decimal.h"
 #include "linalg/matrix_menu.h"
 #include "tests/dialogue.h"
 
@@ -141,3 +145,63 @@ TEST_P(PlainPower, EveryEntryRightAndUnwarned) {
 INSTANTIATE_TEST_SUITE_P(Powers, PlainPower, ::testing::Values(2, 3));
 
 }  // namespace
+
+// An exact value's verdict in integers agrees with the printed text: the right digits, either
+// neighbour on a tie, a zero's sign aside; out of its reach it decides nothing.
+TEST(PrintsExactValue, AgreesWithThePrintedText) {
+    struct Case {
+        __int128 v;
+        int places;
+        double x;
+        bool right;
+    } cases[] = {
+        {12345675, 7, 1.2345675, true},       // the tie: either neighbour
+        {12345675, 7, 1.234568, true},
+        {12345675, 7, 1.234567, true},
+        {12345676, 7, 1.234567, false},
+        {-12345676, 7, -1.234568, true},
+        {-12345676, 7, 1.234568, false},      // the sign
+        {-4, 7, 0.0, true},                   // -0.0000004 prints as zero either way
+        {-4, 7, -0.0, true},
+        {6, 7, 0.0, false},
+        {125000000123456789LL, 9, 125000000.123457, true},
+        {1, 5, 1e300, false},                 // beyond a double's precision: not decided here
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(prints_exact_value(c.v, c.places, c.x, 6), c.right) << c.x << " " << c.places;
+    // Random exact values near the stated doubles, against the text of both.
+    std::mt19937_64 gen(3);
+    for (int i = 0; i < 20000; ++i) {
+        const int places = 6 + static_cast<int>(gen() % 10);
+        __int128 scale = 1;
+        for (int k = 0; k < places; ++k) scale *= 10;
+        const double x = (static_cast<double>(gen() % 2000000000) - 1e9) / 997.0;
+        // v: x's value at `places` decimals, moved by a few units of the last.
+        __int128 v = static_cast<__int128>(std::nearbyint(x * 1e6)) * (scale / 1000000) +
+                     static_cast<__int128>(gen() % 2001) * (scale / 1000000) / 1000 - scale / 2000000;
+        if (i % 7 == 0) v = static_cast<__int128>(std::nearbyint(x * 1e6)) * (scale / 1000000) + scale / 2000000;
+        const bool negative = v < 0;
+        unsigned __int128 mag = negative ? -static_cast<unsigned __int128>(v) : v;
+        std::string digits;
+        do {
+            digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(mag % 10)));
+            mag /= 10;
+        } while (mag);
+        if (static_cast<int>(digits.size()) < places + 1)
+            digits = std::string(places + 1 - digits.size(), '0') + digits;
+        const std::size_t cut = digits.size() - static_cast<std::size_t>(places);
+        digits = digits.substr(0, cut) + "." + digits.substr(cut);
+        // The correctly rounded text of v at six decimals, from the exact decimal string.
+        const std::string exact = (negative ? "-" : "") + digits;
+        const std::size_t point = exact.find('.');
+        const std::string kept = exact.substr(0, point + 7), rest = exact.substr(point + 7);
+        const bool tie = rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos;
+        const bool up = rest[0] > '5' || (rest[0] == '5' && !tie);
+        const std::string shown = printed_text(x, 6);
+        const double lo = std::strtod(kept.c_str(), nullptr);
+        const double step = negative ? -1e-6 : 1e-6;
+        const bool right = tie ? shown == printed_text(lo, 6) || shown == printed_text(lo + step, 6)
+                               : shown == printed_text(up ? lo + step : lo, 6);
+        ASSERT_EQ(prints_exact_value(v, places, x, 6), right) << exact << " shown " << shown;
+    }
+}

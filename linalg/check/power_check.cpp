@@ -132,10 +132,15 @@ struct PowerCheck::State {
             // About as much work as eight products of the order at most, or 3e9 multiply-adds.
             const double work = std::max(3e9, 8.0 * n * n * n);
             if (exact_power_entries(whole_a, n, k, doubtful, work, values)) {
-                std::vector<Decimal> exact_values;
-                exact_values.reserve(values.size());
-                for (__int128 v : values) exact_values.push_back(decimal_of(v, k * places));
-                apply_exact(report, tally, p, doubtful, exact_values, decimals);
+                // Most print their exact value already: only the others take a decimal.
+                std::vector<Decimal> exact_values(values.size());
+                std::vector<char> settled(values.size(), 0);
+                for (std::size_t e = 0; e < values.size(); ++e) {
+                    const Doubtful& x = doubtful[e];
+                    settled[e] = prints_exact_value(values[e], k * places, p[x.i][x.j], decimals);
+                    if (!settled[e]) exact_values[e] = decimal_of(values[e], k * places);
+                }
+                apply_exact(report, tally, p, doubtful, exact_values, decimals, &settled);
                 report.warning = tally.lines();
                 return report;
             }

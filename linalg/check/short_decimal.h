@@ -42,3 +42,41 @@ inline Decimal decimal_of(__int128 s, int places) {
     d.exponent = -places;
     return d;
 }
+
+// Whether x, printed with `decimals` (0 ... 17), is the exact value v 10^-places correctly
+// rounded (either neighbour on an exact tie; a zero's sign aside), decided in 128-bit integers:
+// N, the printed digits without the point, is x 10^decimals rounded half to even, as printf
+// rounds a double's exact value. False where that cannot be decided so (x not finite, fewer
+// places than decimals, more than 30 beyond them, or decimals beyond a double's precision at
+// x, where right means nine significant digits): the caller judges those entries otherwise.
+inline bool prints_exact_value(__int128 v, int places, double x, int decimals) {
+    if (!std::isfinite(x) || places < decimals || places - decimals > 30 || decimals > 17)
+        return false;
+    __int128 ten_d = 1, m = 1;
+    for (int k = 0; k < decimals; ++k) ten_d *= 10;
+    for (int k = 0; k < places - decimals; ++k) m *= 10;
+    if (std::fabs(x) * 0x1p-52 * static_cast<double>(ten_d) > 1) return false;
+    // The correctly rounded digits of |v|: q, or q + 1, or either on a tie.
+    const bool negative = v < 0;
+    const __int128 magnitude = negative ? -v : v;
+    const __int128 q = magnitude / m, r = magnitude % m;
+    // |x| 10^d = M 2^e 10^d exactly, M below 2^53; rounded half to even.
+    int e = 0;
+    const double mantissa = std::frexp(std::fabs(x), &e);
+    const __int128 whole = static_cast<__int128>(std::ldexp(mantissa, 53)) * ten_d;
+    const int shift = 53 - e;
+    __int128 n;
+    if (shift <= 0) {
+        n = whole << -shift;  // |x| 10^d below 2^52 (checked above): no overflow
+    } else if (shift > 120) {
+        n = 0;  // below 2^-10
+    } else {
+        n = whole >> shift;
+        const __int128 rest = whole - (n << shift), half = static_cast<__int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (n & 1))) ++n;
+    }
+    const bool right_digits = 2 * r < m ? n == q : 2 * r > m ? n == q + 1 : n == q || n == q + 1;
+    if (!right_digits) return false;
+    // Digits that are all zero print alike whatever the signs.
+    return n == 0 || std::signbit(x) == negative;
+}
