@@ -187,10 +187,13 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                 while (k < ca && take_places(row[k], places, big)) ++k;
             // The numbers before k are short decimals, so finite.
             l.finite = l.finite && all_finite(row + k, ca - k, 1);
-            big = std::nearbyint(big * kTens[places]);
-            if (k == ca && !row_off[i] && big < 0x1p57) {
-                row_places[i] = static_cast<signed char>(places);
-                row_big[i] = big;
+            // places is past kTens' end where the line is not short.
+            if (k == ca && !row_off[i]) {
+                big = std::nearbyint(big * kTens[places]);
+                if (big < 0x1p57) {
+                    row_places[i] = static_cast<signed char>(places);
+                    row_big[i] = big;
+                }
             }
         }
     });
