@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "linalg/check/rounding_bounds.h"
+#include "linalg/kernel_threads.h"
 #include "linalg/product.h"
 
 namespace {
@@ -67,18 +69,33 @@ double power_bits(const Matrix& m, int n, int k) {
     return (k - 1) * std::log2(s) + std::log2(big) + 2 + 1e-9 * k;
 }
 
-// x <- y mod q for the entries of rows x rows x cols, y's numbers integers in [0, 2^53 - q).
+// out[j] = in[j] mod q, in [0, q), for integers in[j]: y - q floor(y / q) with the quotient
+// from a rounded y (1/q), set right by one step either way; every term exact below 2^52, and
+// fmod (exact, slower) beyond.
+void reduce_row(const double* in, double* out, int cols, double q, double inv) {
+    for (int j = 0; j < cols; ++j) {
+        const double y = in[j];
+        double t;
+        if (std::fabs(y) < 0x1p52) {
+            t = y - q * std::floor(y * inv);
+            t = t < 0 ? t + q : t;
+            t = t >= q ? t - q : t;
+        } else {
+            t = std::fmod(y, q);
+            t = t < 0 ? t + q : t;
+        }
+        out[j] = t;
+    }
+}
+
+// x <- y mod q for rows 0 ... rows-1, cols each, on the kernel threads.
 void reduce(const Matrix& y, Matrix& x, int rows, int cols, double q) {
     const double inv = 1 / q;
-    for (int i = 0; i < rows; ++i) {
-        const double* in = y[i];
-        double* out = x[i];
-        for (int j = 0; j < cols; ++j) {
-            double t = in[j] - q * std::floor(in[j] * inv);
-            t = t < 0 ? t + q : t;
-            out[j] = t >= q ? t - q : t;
-        }
-    }
+    const int parts = parts_for(4.0 * rows * cols, rows);
+    run_parts(parts, [&](int p) {
+        for (int i = part_start(rows, parts, p); i < part_start(rows, parts, p + 1); ++i)
+            reduce_row(y[i], x[i], cols, q, inv);
+    });
 }
 
 }  // namespace
@@ -114,11 +131,7 @@ bool exact_power_entries(const Matrix& m, int n, int k, const std::vector<Doubtf
         Matrix mq(n, n), x(r, n), y(r, n);
         for (int t = 0; t < count; ++t) {
             const double q = static_cast<double>(primes[t]);
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j) {
-                    const double v = std::fmod(m[i][j], q);  // exact
-                    mq[i][j] = v < 0 ? v + q : v;
-                }
+            reduce(m, mq, n, n, q);
             for (int i = 0; i < r; ++i) std::copy(mq[rows[i]], mq[rows[i]] + n, x[i]);
             for (int step = 1; step < k; ++step) {
                 multiply_into(x, r, n, mq, n, y);
@@ -129,32 +142,45 @@ bool exact_power_entries(const Matrix& m, int n, int k, const std::vector<Doubtf
                     static_cast<std::uint32_t>(x[slot[entries[e].i]][entries[e].j]);
         }
     }
-    // Garner: the product of the primes before t, and its inverse, mod primes[t].
-    std::vector<std::int64_t> before_mod(count), before_inv(count);
+    // Garner: x = c_0 + c_1 R_1 + c_2 R_2 + ..., R_t = p_0 ... p_(t-1), each c_t below p_t,
+    // found with residues alone: x mod p_t from the c_s and R_s mod p_t (products below
+    // 2^42), then c_t = (r_t - that) R_t^-1 mod p_t. The 128-bit sum is formed last.
+    std::vector<std::int64_t> radix_mod(static_cast<std::size_t>(count) * count), radix_inv(count);
+    std::vector<unsigned __int128> radix(count);
     {
         unsigned __int128 before = 1;
         for (int t = 0; t < count; ++t) {
-            before_mod[t] = static_cast<std::int64_t>(before % primes[t]);
-            before_inv[t] = inverse(before_mod[t], primes[t]);
-            before *= primes[t];
+            radix[t] = before;
+            for (int u = 0; u < count; ++u)
+                radix_mod[static_cast<std::size_t>(u) * count + t] =
+                    static_cast<std::int64_t>(before % static_cast<std::uint64_t>(primes[u]));
+            before *= static_cast<std::uint64_t>(primes[t]);
         }
+        for (int t = 0; t < count; ++t)
+            radix_inv[t] = inverse(radix_mod[static_cast<std::size_t>(t) * count + t], primes[t]);
     }
     unsigned __int128 all = 1;
-    for (std::int64_t q : primes) all *= q;
+    for (std::int64_t q : primes) all *= static_cast<std::uint64_t>(q);
     values.resize(entries.size());
-    for (std::size_t e = 0; e < entries.size(); ++e) {
-        unsigned __int128 x = 0, radix = 1;
-        for (int t = 0; t < count; ++t) {
-            const std::int64_t q = primes[t];
-            const std::int64_t have_t = static_cast<std::int64_t>(x % q);
-            std::int64_t d = (static_cast<std::int64_t>(residues[e * count + t]) - have_t) % q;
-            if (d < 0) d += q;
-            const std::int64_t c = static_cast<std::int64_t>(
-                static_cast<unsigned __int128>(d) * before_inv[t] % q);
-            x += static_cast<unsigned __int128>(c) * radix;
-            radix *= q;
+    const int e_count = static_cast<int>(entries.size());
+    const int parts = parts_for(4.0 * e_count * count * count, e_count);
+    run_parts(parts, [&](int p) {
+        std::vector<std::int64_t> c(count);
+        for (int e = part_start(e_count, parts, p); e < part_start(e_count, parts, p + 1); ++e) {
+            unsigned __int128 x = 0;
+            for (int t = 0; t < count; ++t) {
+                const std::int64_t q = primes[t];
+                const std::int64_t* rm = radix_mod.data() + static_cast<std::size_t>(t) * count;
+                std::int64_t have = 0;
+                for (int u = 0; u < t; ++u) have = (have + c[u] * rm[u]) % q;
+                std::int64_t d =
+                    (static_cast<std::int64_t>(residues[static_cast<std::size_t>(e) * count + t]) - have) % q;
+                if (d < 0) d += q;
+                c[t] = d * radix_inv[t] % q;
+                x += static_cast<unsigned __int128>(c[t]) * radix[t];
+            }
+            values[e] = x > all / 2 ? -static_cast<__int128>(all - x) : static_cast<__int128>(x);
         }
-        values[e] = x > all / 2 ? -static_cast<__int128>(all - x) : static_cast<__int128>(x);
-    }
+    });
     return true;
 }
