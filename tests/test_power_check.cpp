@@ -113,6 +113,17 @@ TEST_P(PlainPower, EveryEntryRightAndUnwarned) {
         if (apart < 0) apart = -apart;
         return 2 * apart <= step;
     };
+    // Entries of the printed block from `at` on that are not `exact` (at `places`) rounded.
+    auto wrong_in_block = [&](const BigMatrix& exact, int places, std::size_t& at, int decimals) {
+        int wrong = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const std::size_t end = out.find(' ', at);
+                wrong += !right(exact[i][j], places, out.substr(at, end - at), decimals);
+                at = out.find_first_not_of(" \n", end);
+            }
+        return wrong;
+    };
     BigMatrix power = a;
     std::size_t at = 0;
     for (int k = 2; k <= p; ++k) {
@@ -120,26 +131,12 @@ TEST_P(PlainPower, EveryEntryRightAndUnwarned) {
         at = out.find("第" + std::to_string(k - 1) + "次相乘后：\nAxB矩阵结果是di=：\n", at);
         ASSERT_NE(at, std::string::npos) << k;
         at = out.find("\n", out.find("\n", at) + 1) + 1;
-        int wrong = 0;
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                const std::size_t end = out.find(' ', at);
-                wrong += !right(power[i][j], 4 * k, out.substr(at, end - at), 6);
-                at = out.find_first_not_of(" \n", end);
-            }
-        EXPECT_EQ(wrong, 0) << "A^" << k;
+        EXPECT_EQ(wrong_in_block(power, 4 * k, at, 6), 0) << "A^" << k;
     }
     at = out.find("最终结果是：\n");
     ASSERT_NE(at, std::string::npos);
     at += std::string("最终结果是：\n").size();
-    int wrong = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const std::size_t end = out.find(' ', at);
-            wrong += !right(power[i][j], 4 * p, out.substr(at, end - at), 3);
-            at = out.find_first_not_of(" \n", end);
-        }
-    EXPECT_EQ(wrong, 0) << "the result";
+    EXPECT_EQ(wrong_in_block(power, 4 * p, at, 3), 0) << "the result";
 }
 
 INSTANTIATE_TEST_SUITE_P(Powers, PlainPower, ::testing::Values(2, 3));
@@ -165,6 +162,8 @@ TEST(PrintsExactValue, AgreesWithThePrintedText) {
         {-4, 7, -0.0, true},
         {6, 7, 0.0, false},
         {125000000123456789LL, 9, 125000000.123457, true},
+        {12345, 2, 123.45, true},             // fewer places than decimals: on the grid
+        {12345, 2, 123.450001, false},
         {1, 5, 1e300, false},                 // beyond a double's precision: not decided here
     };
     for (const Case& c : cases)

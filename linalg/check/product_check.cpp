@@ -66,30 +66,6 @@ bool all_finite(const double* v, int n, std::size_t step) {
     return zero == 0;
 }
 
-// Whether x, printed with `decimals`, is surely right for the exact value v 10^-places, known
-// to lie within err of x, without forming the value's text: x lies on the same side as v of the
-// rounding boundary nearest v (no other is within reach), or v is that boundary (either
-// neighbour is right). False where that is not sure (the caller forms the text).
-bool settled_right(__int128 v, int places, double x, double err, int decimals) {
-    const double unit = decimal_unit(decimals);
-    if (!std::isfinite(x) || !(err < 0.4 * unit) || std::fabs(x) * 0x1p-52 > unit) return false;
-    if (places <= decimals) return true;  // v on the printed grid, x within 0.4 of its step
-    if (places - decimals > 18 || places > 22) return false;
-    long long m = 1;
-    for (int k = 0; k < places - decimals; ++k) m *= 10;
-    const unsigned __int128 magnitude = v < 0 ? -static_cast<unsigned __int128>(v)
-                                              : static_cast<unsigned __int128>(v);
-    const long long rem = static_cast<long long>(magnitude % m);
-    if (2 * rem == m) return true;
-    if (v != 0 && (v < 0) != (x < 0)) return false;
-    const unsigned __int128 q = magnitude / m;
-    if (q >= (static_cast<unsigned __int128>(1) << 52) / m) return false;
-    // The boundary (q + 1/2) m, in units of 10^-places, exact as a double.
-    const double boundary = (static_cast<double>(q) + 0.5) * static_cast<double>(m);
-    const double y = std::fabs(x) * std::pow(10.0, places), slack = 4 * kUnit * y;
-    return 2 * rem < m ? y < boundary - slack : y > boundary + slack;
-}
-
 // For each row (by_row) or column of a rows x cols matrix, whether it holds a number typed
 // otherwise than as its double's shortest decimal (none where typed is not kept).
 std::vector<char> typed_otherwise(const std::vector<TypedDecimal>* typed, int rows, int cols,
@@ -431,19 +407,7 @@ ProductReport check_product(const Matrix& a, int ra, int ca, const Matrix& b, in
                                      static_cast<std::int64_t>(v[k]);
                     }
                 }
-                // The exact value known, its distance from the stated one is known too, to
-                // the rounding of stated 10^places (a relative u) and of the difference:
-                // much nearer than the a priori bound, which holds before the sum is known.
-                double err = x.err;
-                constexpr __int128 kExactInDouble = static_cast<__int128>(1) << 53;
-                if (places <= 22 && std::isfinite(stated) && value < kExactInDouble &&
-                    value > -kExactInDouble) {
-                    const double scaled = stated * scale;
-                    const double apart = std::fabs(scaled - static_cast<double>(value));
-                    err = std::fmin(err, (apart + 2 * kUnit * std::fabs(scaled)) / scale *
-                                             (1 + 4 * kUnit));
-                }
-                if (!settled_right(value, places, stated, err, decimals))
+                if (!prints_exact_value(value, places, stated, decimals))
                     left.push_back({e, decimal_of(value, places)});
             }
         }

@@ -46,12 +46,17 @@ inline Decimal decimal_of(__int128 s, int places) {
 // Whether x, printed with `decimals` (0 ... 17), is the exact value v 10^-places correctly
 // rounded (either neighbour on an exact tie; a zero's sign aside), decided in 128-bit integers:
 // N, the printed digits without the point, is x 10^decimals rounded half to even, as printf
-// rounds a double's exact value. False where that cannot be decided so (x not finite, fewer
-// places than decimals, more than 30 beyond them, or decimals beyond a double's precision at
+// rounds a double's exact value. False where that cannot be decided so (x not finite, more
+// than 30 places beyond the decimals, or decimals beyond a double's precision at
 // x, where right means nine significant digits): the caller judges those entries otherwise.
 inline bool prints_exact_value(__int128 v, int places, double x, int decimals) {
-    if (!std::isfinite(x) || places < decimals || places - decimals > 30 || decimals > 17)
-        return false;
+    if (!std::isfinite(x) || places - decimals > 30 || decimals > 17) return false;
+    // Fewer places than decimals: v on the printed grid, brought to it where that stays small.
+    for (; places < decimals; ++places) {
+        if (v > (static_cast<__int128>(1) << 100) || v < -(static_cast<__int128>(1) << 100))
+            return false;
+        v *= 10;
+    }
     __int128 ten_d = 1, m = 1;
     for (int k = 0; k < decimals; ++k) ten_d *= 10;
     for (int k = 0; k < places - decimals; ++k) m *= 10;
